@@ -1,0 +1,46 @@
+# brevanta_library(NAME STATIC|SHARED DIRS dir... LINK lib... [EXCLUDE regex...])
+#   One library from every .cpp of the listed folders (not recursive), so that files can
+#   be added without touching the build. A folder set without sources yet gives an
+#   interface library, so the build stands while an area is still empty.
+function(brevanta_library name kind)
+  cmake_parse_arguments(ARG "" "" "DIRS;LINK;EXCLUDE" ${ARGN})
+  set(sources "")
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  foreach(ex IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ex}")
+  endforeach()
+  if(sources)
+    add_library(${name} ${kind} ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_LINK})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_LINK})
+  endif()
+endfunction()
+
+# brevanta_test(NAME DIR LINK lib... [LABELS label...] [EXCLUSIVE])
+#   One test executable from every .cpp of DIR; each GoogleTest case is a CTest test.
+#   Tests labelled "display" need the X server and sound server that scripts/test starts;
+#   EXCLUSIVE ones (key grabs, screenshots, focus) never run beside each other.
+function(brevanta_test name dir)
+  cmake_parse_arguments(ARG "EXCLUSIVE" "" "LINK;LABELS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_LINK} test_support GTest::gtest GTest::gmock)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  include(GoogleTest)
+  set(lock "")
+  if(ARG_EXCLUSIVE)
+    set(lock RESOURCE_LOCK desktop)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300 ${lock})
+endfunction()
