@@ -1,0 +1,147 @@
+#include "base/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <random>
+
+#include "base/errors.h"
+
+namespace base {
+
+namespace {
+
+// Closes a descriptor on every path out of a scope unless released.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  int get() const { return fd_; }
+
+  // Closes now and reports close's own failure (delayed write errors surface here).
+  int close() {
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result;
+  }
+
+ private:
+  int fd_;
+};
+
+std::string randomSuffix() {
+  thread_local std::mt19937_64 generator{std::random_device{}()};
+  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
+  std::string suffix(8, '\0');
+  for (char& c : suffix) c = kAlphabet[pick(generator)];
+  return suffix;
+}
+
+struct TemporaryFile {
+  std::filesystem::path path;
+  int fd;
+};
+
+// Creates a new file beside `target` that nobody else can have opened (O_EXCL).
+TemporaryFile createTemporaryBeside(const std::filesystem::path& target, mode_t mode) {
+  const std::filesystem::path folder =
+      target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+  const std::string stem = "." + target.filename().string() + ".tmp-";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::filesystem::path candidate = folder / (stem + randomSuffix());
+    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0) return {std::move(candidate), fd};
+    if (errno != EEXIST) throw FileError("Cannot create file", candidate.string(), errno);
+  }
+  throw FileError("Cannot create file", target.string(), EEXIST);
+}
+
+void writeAll(int fd, std::string_view contents, const std::filesystem::path& path) {
+  while (!contents.empty()) {
+    const ssize_t written = ::write(fd, contents.data(), contents.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      throw FileError("Cannot write to file", path.string(), errno);
+    }
+    contents.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+// The mode a rewrite should give the file: a credential file is owner-only; an ordinary
+// file keeps the mode it had, as writing in place would have kept it.
+std::optional<mode_t> modeToApply(const std::filesystem::path& path, FileMode mode) {
+  if (mode == FileMode::ownerOnly) return S_IRUSR | S_IWUSR;
+  struct stat existing {};
+  if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    return existing.st_mode & 07777;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void writeFileAtomically(const std::filesystem::path& path, std::string_view contents,
+                         FileMode mode) {
+  const mode_t createMode = mode == FileMode::ownerOnly ? 0600 : 0666;
+  const std::optional<mode_t> finalMode = modeToApply(path, mode);
+  TemporaryFile temporary = createTemporaryBeside(path, createMode);
+  FileDescriptor fd(temporary.fd);
+  try {
+    if (finalMode && ::fchmod(fd.get(), *finalMode) != 0) {
+      throw FileError("Cannot set the mode of file", temporary.path.string(), errno);
+    }
+    writeAll(fd.get(), contents, temporary.path);
+    if (::fsync(fd.get()) != 0) throw FileError("Cannot flush file", temporary.path.string(), errno);
+    if (fd.close() != 0) throw FileError("Cannot close file", temporary.path.string(), errno);
+    if (::rename(temporary.path.c_str(), path.c_str()) != 0) {
+      throw FileError("Cannot rename file", path.string(), errno);
+    }
+  } catch (...) {
+    ::unlink(temporary.path.c_str());
+    throw;
+  }
+}
+
+std::string readFile(const std::filesystem::path& path) {
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) throw FileError("Cannot open file", path.string(), errno);
+  std::string contents;
+  struct stat info {};
+  if (::fstat(fd.get(), &info) == 0 && info.st_size > 0) {
+    contents.reserve(static_cast<std::size_t>(info.st_size));
+  }
+  char buffer[65536];
+  while (true) {
+    const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      throw FileError("Cannot read file", path.string(), errno);
+    }
+    if (count == 0) break;
+    contents.append(buffer, static_cast<std::size_t>(count));
+  }
+  return contents;
+}
+
+bool fileExists(const std::filesystem::path& path) {
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}
+
+std::filesystem::path homeDirectory() {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') return ".";
+  return home;
+}
+
+}  // namespace base
