@@ -5,6 +5,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "engine/value.h"
@@ -54,9 +55,16 @@ class ByteReader {
   bool atEnd() const { return offset_ == bytes_.size(); }
   std::size_t remaining() const { return bytes_.size() - offset_; }
 
+  // Values nested deeper than this are refused, so that a hostile message cannot exhaust
+  // the stack. enterNested throws CodecError past the limit; pair it with leaveNested.
+  static constexpr int kMaxNesting = 512;
+  void enterNested();
+  void leaveNested() { --nesting_; }
+
  private:
   std::span<const std::uint8_t> bytes_;
   std::size_t offset_ = 0;
+  int nesting_ = 0;
 };
 
 // Reads and writes single values. Extensions subclass it: writeValue handles their types

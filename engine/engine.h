@@ -3,11 +3,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <QPointer>
+#include <QWidget>
 
 #include "engine/binary_messenger.h"
 #include "engine/platform_views.h"
-
-class QWidget;
 
 // The embedding: creates the messenger and the view registry, loads the application
 // library and gives it the content widget. Main thread only.
@@ -47,7 +49,7 @@ class Engine {
   std::unique_ptr<BinaryMessenger> host_;
   std::unique_ptr<BinaryMessenger> app_;
   PlatformViewRegistry views_;
-  QWidget* content_;
+  QPointer<QWidget> content_;  // null once a window that owned it has deleted it
   AppContext context_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -123,5 +124,12 @@ class Value {
 
 // A readable rendering for logs and test failures, e.g. {"ms": 1500, "src": null}.
 std::string toDebugString(const Value& value);
+
+// The original runtime's rendering of the value: strings bare, lists "[1, 2]", maps
+// "{a: 1}", doubles as base::doubleToString writes them. Used in error texts.
+std::string toRuntimeString(const Value& value);
+
+// Writes toDebugString(value), so test failures show values readably.
+std::ostream& operator<<(std::ostream& out, const Value& value);
 
 }  // namespace engine

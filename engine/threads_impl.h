@@ -1,0 +1,88 @@
+#pragma once
+
+// The template part of threads.h; include threads.h, not this file.
+
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+#include <qcoro/qcorotask.h>
+
+namespace engine {
+
+void postToMain(std::function<void()> fn);
+void runInBackground(std::function<void()> job);
+
+namespace detail {
+
+// A background job's value or failure, written on the pool and read on the main thread
+// after the posted resumption (the event queue orders the two).
+template <typename T>
+struct BackgroundOutcome {
+  std::optional<T> value;
+  std::exception_ptr failure;
+
+  void run(const std::function<T()>& job) {
+    try {
+      value.emplace(job());
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  T take() {
+    if (failure) std::rethrow_exception(failure);
+    return std::move(*value);
+  }
+};
+
+template <>
+struct BackgroundOutcome<void> {
+  std::exception_ptr failure;
+
+  void run(const std::function<void()>& job) {
+    try {
+      job();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  void take() {
+    if (failure) std::rethrow_exception(failure);
+  }
+};
+
+// Suspends the awaiting coroutine, runs the job on the pool and resumes the coroutine from
+// an event posted to the main loop, so it never resumes on a pool thread.
+template <typename T>
+class BackgroundAwaiter {
+ public:
+  explicit BackgroundAwaiter(std::function<T()> job) : job_(std::move(job)) {}
+
+  bool await_ready() const noexcept { return false; }
+
+  void await_suspend(std::coroutine_handle<> waiter) {
+    runInBackground([outcome = outcome_, job = std::move(job_), waiter] {
+      outcome->run(job);
+      postToMain([waiter] { waiter.resume(); });
+    });
+  }
+
+  T await_resume() { return outcome_->take(); }
+
+ private:
+  std::function<T()> job_;
+  std::shared_ptr<BackgroundOutcome<T>> outcome_ = std::make_shared<BackgroundOutcome<T>>();
+};
+
+}  // namespace detail
+
+template <typename T>
+QCoro::Task<T> onBackground(std::function<T()> job) {
+  co_return co_await detail::BackgroundAwaiter<T>(std::move(job));
+}
+
+}  // namespace engine
