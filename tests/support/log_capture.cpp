@@ -1,6 +1,7 @@
 #include "log_capture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
 #include <QString>
@@ -8,7 +9,7 @@
 namespace testing_support {
 
 namespace {
-LogCapture* active = nullptr;
+std::atomic<LogCapture*> active{nullptr};
 }  // namespace
 
 LogCapture::LogCapture() {
@@ -22,13 +23,22 @@ LogCapture::~LogCapture() {
   active = nullptr;
 }
 
+std::vector<std::string> LogCapture::lines() const {
+  const std::lock_guard lock(mutex_);
+  return lines_;
+}
+
 bool LogCapture::contains(const std::string& text) const {
+  const std::lock_guard lock(mutex_);
   return std::any_of(lines_.begin(), lines_.end(),
                      [&](const std::string& line) { return line.find(text) != std::string::npos; });
 }
 
 void LogCapture::handle(QtMsgType, const QMessageLogContext&, const QString& message) {
-  if (active != nullptr) active->lines_.push_back(message.toStdString());
+  LogCapture* capture = active.load();
+  if (capture == nullptr) return;
+  const std::lock_guard lock(capture->mutex_);
+  capture->lines_.push_back(message.toStdString());
 }
 
 }  // namespace testing_support

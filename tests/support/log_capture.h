@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,8 @@
 namespace testing_support {
 
 // Collects every line written through Qt's message handler (base::debugLog included) while
-// it lives; main thread only, one at a time.
+// it lives. Create and destroy it on the main thread, one at a time; lines may come from
+// any thread.
 class LogCapture {
  public:
   LogCapture();
@@ -16,14 +18,15 @@ class LogCapture {
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
 
-  const std::vector<std::string>& lines() const { return lines_; }
+  std::vector<std::string> lines() const;
   // Whether some line contains `text`.
   bool contains(const std::string& text) const;
 
  private:
   static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message);
 
-  std::vector<std::string> lines_;
+  mutable std::mutex mutex_;
+  std::vector<std::string> lines_;  // guarded by mutex_
   QtMessageHandler previous_;
 };
 
