@@ -1,0 +1,235 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/errors.h"
+#include "base/json.h"
+#include "core/model/sidecar.h"
+
+namespace core {
+namespace {
+
+std::string rewrite(const std::string& text) {
+  return base::writeJson(Sidecar::fromJson(base::parseJson(text)).toJson(),
+                         base::JsonStyle::pretty);
+}
+
+// Carried keys before, between and after the named ones; extras of the segment, the cue,
+// "media", "transcript" and "ai"; integers and doubles of every kind.
+constexpr const char* kMixedFile = R"({
+  "recording": {"capture": "display", "pauses": [{"atMs": 20000}]},
+  "specVersion": "0.1",
+  "media": {"file": "Take 1.mp4", "durationMs": 60000, "codec": "h264"},
+  "createdAt": "2026-12-12T18:31:11.123Z",
+  "segments": [
+    {"note": "intro", "id": "seg_01", "sourceInMs": 0, "sourceOutMs": 20000, "state": "kept"},
+    {"id": "reuse_01", "sourceFile": "Other.mp4", "sourceInMs": 100, "sourceOutMs": 900,
+     "title": "Café 🎬", "sourceDurationMs": 5000, "state": "hidden"}
+  ],
+  "peaks": {"bucketMs": 200, "values": [0.0, 1, 1.0, 0.063, 1e-7, 1.5e21, 1E3, -0.0]},
+  "order": ["seg_01", "reuse_01"],
+  "transcript": {"language": "en",
+                 "cues": [{"segId": "seg_01", "startMs": 0, "endMs": 900, "text": "Hi/there", "p": 0.9}]},
+  "ai": {"model": "x", "title": null},
+  "chapters": [{"title": "Start", "atMs": 0, "colour": "red"}],
+  "counts": {"max": 9223372036854775807, "min": -9223372036854775808, "past": 18446744073709551616},
+  "empty": {"list": [], "map": {}}
+})";
+
+constexpr const char* kMixedFileWritten = R"({
+  "specVersion": "0.2",
+  "generator": "unknown",
+  "media": {
+    "file": "Take 1.mp4",
+    "durationMs": 60000
+  },
+  "segments": [
+    {
+      "id": "seg_01",
+      "sourceInMs": 0,
+      "sourceOutMs": 20000,
+      "state": "kept",
+      "title": null,
+      "note": "intro"
+    },
+    {
+      "id": "reuse_01",
+      "sourceInMs": 100,
+      "sourceOutMs": 900,
+      "state": "hidden",
+      "title": "Café 🎬",
+      "sourceFile": "Other.mp4",
+      "sourceDurationMs": 5000
+    }
+  ],
+  "order": [
+    "seg_01",
+    "reuse_01"
+  ],
+  "transcript": {
+    "cues": [
+      {
+        "segId": "seg_01",
+        "startMs": 0,
+        "endMs": 900,
+        "text": "Hi/there"
+      }
+    ]
+  },
+  "chapters": [
+    {
+      "atMs": 0,
+      "title": "Start"
+    }
+  ],
+  "ai": {
+    "title": null
+  },
+  "recording": {
+    "capture": "display",
+    "pauses": [
+      {
+        "atMs": 20000
+      }
+    ]
+  },
+  "createdAt": "2026-12-12T18:31:11.123Z",
+  "peaks": {
+    "bucketMs": 200,
+    "values": [
+      0.0,
+      1,
+      1.0,
+      0.063,
+      1e-7,
+      1.5e+21,
+      1000.0,
+      -0.0
+    ]
+  },
+  "counts": {
+    "max": 9223372036854775807,
+    "min": -9223372036854775808,
+    "past": 18446744073709552000.0
+  },
+  "empty": {
+    "list": [],
+    "map": {}
+  }
+})";
+
+TEST(SidecarFormatTest, RewritesInWriteOrderAndCarriesUnknownKeysVerbatim) {
+  const std::string written = rewrite(kMixedFile);
+  EXPECT_EQ(written, kMixedFileWritten);
+  // What was written reads back to the same bytes.
+  EXPECT_EQ(rewrite(written), written);
+}
+
+TEST(SidecarFormatTest, DecodesRecordsAndDefaults) {
+  const Sidecar sidecar = Sidecar::fromJson(base::parseJson(R"({
+    "generator": "brevanta/0.1.0",
+    "media": {"file": "T.mp4", "durationMs": 5000},
+    "segments": [{"id": "seg_01", "sourceInMs": 10, "sourceOutMs": 4010, "state": null, "title": null}],
+    "transcript": null,
+    "ai": {"title": "A talk"}
+  })"));
+  EXPECT_EQ(sidecar.generator, "brevanta/0.1.0");
+  EXPECT_EQ(sidecar.file, "T.mp4");
+  EXPECT_EQ(sidecar.durationMs, 5000);
+  ASSERT_EQ(sidecar.segments.size(), 1u);
+  EXPECT_EQ(sidecar.segments[0], (Segment{.id = "seg_01", .sourceInMs = 10, .sourceOutMs = 4010}));
+  EXPECT_EQ(sidecar.segments[0].durationMs(), 4000);
+  // A file without "order" is an empty cut; no cues, no chapters.
+  EXPECT_TRUE(sidecar.order.empty());
+  EXPECT_TRUE(sidecar.cues.empty());
+  EXPECT_TRUE(sidecar.chapters.empty());
+  EXPECT_EQ(sidecar.aiTitle, "A talk");
+  EXPECT_TRUE(sidecar.extra.empty());
+}
+
+TEST(SidecarFormatTest, ReplacedExtraKeepsItsPlaceAndNewOnesAppend) {
+  Sidecar sidecar = Sidecar::fromJson(base::parseJson(
+      R"({"media": {"file": "T.mp4", "durationMs": 1}, "peaks": 1, "look": 2})"));
+  sidecar.extra["peaks"] = 3;
+  sidecar.extra["handoff"] = 4;
+  const base::Json json = sidecar.toJson();
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : json.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"specVersion", "generator", "media", "segments", "order",
+                                            "transcript", "chapters", "ai", "peaks", "look",
+                                            "handoff"}));
+  EXPECT_EQ(json["peaks"], 3);
+}
+
+struct MalformedCase {
+  const char* name;
+  const char* document;
+  const char* failure;
+};
+
+class SidecarMalformedTest : public testing::TestWithParam<MalformedCase> {};
+
+TEST_P(SidecarMalformedTest, FailsTheWholeReadWithTheCastText) {
+  const base::Json json = base::parseJson(GetParam().document);
+  try {
+    Sidecar::fromJson(json);
+    FAIL() << "read succeeded";
+  } catch (const base::TypeError& error) {
+    EXPECT_STREQ(error.what(), GetParam().failure);
+  }
+}
+
+#define MEDIA R"("media": {"file": "T.mp4", "durationMs": 1})"
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SidecarMalformedTest,
+    testing::Values(
+        MalformedCase{"FractionInteger", R"({"media": {"file": "T.mp4", "durationMs": 1500.0}})",
+                      "type 'double' is not a subtype of type 'int' in type cast"},
+        MalformedCase{"ExponentInteger", R"({"media": {"file": "T.mp4", "durationMs": 1e3}})",
+                      "type 'double' is not a subtype of type 'int' in type cast"},
+        MalformedCase{"MissingMedia", R"({"segments": []})",
+                      "type 'Null' is not a subtype of type 'Map<String, dynamic>' in type cast"},
+        MalformedCase{"MediaNotObject", R"({"media": "T.mp4"})",
+                      "type 'String' is not a subtype of type 'Map<String, dynamic>' in type cast"},
+        MalformedCase{"MissingFile", R"({"media": {"durationMs": 1}})",
+                      "type 'Null' is not a subtype of type 'String' in type cast"},
+        MalformedCase{"TopLevelArray", R"([1])",
+                      "type 'List<dynamic>' is not a subtype of type 'Map<String, dynamic>' in type cast"},
+        MalformedCase{"SegmentNotObject", "{" MEDIA R"(, "segments": [7]})",
+                      "type 'int' is not a subtype of type 'Map<String, dynamic>' in type cast"},
+        MalformedCase{"SegmentStringTime",
+                      "{" MEDIA R"(, "segments": [{"id": "a", "sourceInMs": "0", "sourceOutMs": 1}]})",
+                      "type 'String' is not a subtype of type 'int' in type cast"},
+        MalformedCase{"SegmentNumericState",
+                      "{" MEDIA R"(, "segments": [{"id": "a", "sourceInMs": 0, "sourceOutMs": 1, "state": 1}]})",
+                      "type 'int' is not a subtype of type 'String?' in type cast"},
+        MalformedCase{"SegmentsNotArray", "{" MEDIA R"(, "segments": {}})",
+                      "type '_Map<String, dynamic>' is not a subtype of type 'List<dynamic>?' in type cast"},
+        MalformedCase{"OrderNotArray", "{" MEDIA R"(, "order": "seg_01"})",
+                      "type 'String' is not a subtype of type 'List<dynamic>?' in type cast"},
+        MalformedCase{"CueFractionStart",
+                      "{" MEDIA R"(, "transcript": {"cues": [{"segId": "a", "startMs": 1.5, "endMs": 2, "text": ""}]}})",
+                      "type 'double' is not a subtype of type 'int' in type cast"},
+        MalformedCase{"CuesNotArray", "{" MEDIA R"(, "transcript": {"cues": true}})",
+                      "type 'bool' is not a subtype of type 'List<dynamic>?' in type cast"},
+        MalformedCase{"ChapterWithoutTitle", "{" MEDIA R"(, "chapters": [{"atMs": 0}]})",
+                      "type 'Null' is not a subtype of type 'String' in type cast"},
+        MalformedCase{"NumericGenerator", "{" MEDIA R"(, "generator": 3})",
+                      "type 'int' is not a subtype of type 'String?' in type cast"},
+        MalformedCase{"AiNotObject", "{" MEDIA R"(, "ai": []})",
+                      "type 'List<dynamic>' is not a subtype of type 'Map<String, dynamic>?' in type cast"},
+        MalformedCase{"NumericAiTitle", "{" MEDIA R"(, "ai": {"title": 1}})",
+                      "type 'int' is not a subtype of type 'String?' in type cast"}),
+    [](const testing::TestParamInfo<MalformedCase>& info) { return info.param.name; });
+
+TEST(SidecarFormatTest, NonStringInOrderReadsButListingOrWritingTheCutFails) {
+  const Sidecar sidecar = Sidecar::fromJson(base::parseJson(
+      "{" MEDIA R"(, "segments": [{"id": "a", "sourceInMs": 0, "sourceOutMs": 1}], "order": ["a", 7]})"));
+  EXPECT_EQ(sidecar.orderFault, "type 'int' is not a subtype of type 'String' in type cast");
+  EXPECT_THROW(sidecar.toJson(), base::TypeError);
+}
+
+}  // namespace
+}  // namespace core
