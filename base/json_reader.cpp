@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "base/errors.h"
 #include "base/json.h"
@@ -19,17 +20,83 @@ std::string withoutLibraryTag(const std::string& text) {
   return text;
 }
 
-// Every non-negative integer arrives unsigned; keep it signed when it fits, else it is a
-// double as in the original runtime.
-void normalizeNumber(Json& value) {
-  if (!value.is_number_unsigned()) return;
-  const auto unsignedValue = value.get<std::uint64_t>();
-  if (unsignedValue <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-    value = static_cast<std::int64_t>(unsignedValue);
-  } else {
-    value = static_cast<double>(unsignedValue);
+// Builds the value from the parser's events. The parser keeps its own nesting on the heap,
+// so a deep text cannot overflow the stack; this builder refuses nesting past the limit
+// and turns the parser's unsigned integers into the runtime's kinds of number.
+class StrictDomBuilder final : public nlohmann::json_sax<Json> {
+ public:
+  Json take() { return std::move(root_); }
+
+  bool null() override { return add(nullptr); }
+  bool boolean(bool value) override { return add(value); }
+  bool number_integer(std::int64_t value) override { return add(value); }
+  bool number_unsigned(std::uint64_t value) override {
+    // Every non-negative integer arrives here; one beyond int64 is a double.
+    if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      return add(static_cast<std::int64_t>(value));
+    }
+    return add(static_cast<double>(value));
   }
-}
+  bool number_float(double value, const std::string&) override { return add(value); }
+  bool string(std::string& value) override { return add(std::move(value)); }
+  bool binary(Json::binary_t& value) override { return add(Json::binary(std::move(value))); }
+
+  bool start_object(std::size_t) override { return open(Json::object()); }
+  bool key(std::string& key) override {
+    key_ = std::move(key);
+    return true;
+  }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(Json::array()); }
+  bool end_array() override { return close(); }
+
+  bool parse_error(std::size_t, const std::string&,
+                   const nlohmann::detail::exception& failure) override {
+    throw FormatException(withoutLibraryTag(failure.what()));
+  }
+
+ private:
+  bool add(Json value) {
+    place(std::move(value));
+    return true;
+  }
+
+  // Puts `value` where the text has it and returns where it now lives. Only the innermost
+  // open container grows, so the pointers to the open ones stay valid.
+  Json* place(Json value) {
+    if (open_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    Json& parent = *open_.back();
+    if (parent.is_array()) {
+      parent.push_back(std::move(value));
+      return &parent.back();
+    }
+    // A repeated key keeps its first place and takes the last value.
+    Json& member = parent[key_];
+    member = std::move(value);
+    return &member;
+  }
+
+  bool open(Json container) {
+    if (open_.size() >= static_cast<std::size_t>(kJsonMaxDepth)) {
+      throw FormatException("JSON nesting deeper than " + std::to_string(kJsonMaxDepth) +
+                            " levels");
+    }
+    open_.push_back(place(std::move(container)));
+    return true;
+  }
+
+  bool close() {
+    open_.pop_back();
+    return true;
+  }
+
+  Json root_;
+  std::vector<Json*> open_;
+  std::string key_;
+};
 
 }  // namespace
 
@@ -38,26 +105,13 @@ Json parseJson(std::string_view text) {
   // one clear message for every encoding fault.
   if (!isValidUtf8(text)) throw FormatException("JSON text is not valid UTF-8");
 
-  // The parser itself keeps its nesting on the heap, so a deep text cannot overflow the
-  // stack; the callback sees every container start with the depth of its parent.
-  const Json::parser_callback_t limitDepth = [](int depth, Json::parse_event_t event,
-                                                Json& parsed) {
-    if (event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) {
-      if (depth >= kJsonMaxDepth) {
-        throw FormatException("JSON nesting deeper than " + std::to_string(kJsonMaxDepth) +
-                              " levels");
-      }
-    } else if (event == Json::parse_event_t::value) {
-      normalizeNumber(parsed);
-    }
-    return true;
-  };
-
+  StrictDomBuilder builder;
   try {
-    return Json::parse(text.begin(), text.end(), limitDepth);
+    Json::sax_parse(text.begin(), text.end(), &builder);
   } catch (const Json::exception& failure) {
     throw FormatException(withoutLibraryTag(failure.what()));
   }
+  return builder.take();
 }
 
 }  // namespace base
