@@ -1,25 +1,27 @@
-// The program entry: the application object and its main window, which embeds the engine
-// and the application library.
+// The program entry: one running instance, its main window with the application library,
+// and the application's event loop.
 #include <QApplication>
-#include <QMainWindow>
 #include <QMessageBox>
 
-#include "engine/engine.h"
+#include "host/app_shell.h"
+#include "host/main_window.h"
+#include "host/single_instance.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Brevanta"));
 
-  engine::Engine engine;
-  QMainWindow window;
-  window.setCentralWidget(engine.content());
-  window.resize(420, 640);
-  window.setMinimumSize(380, 540);
+  // Declared before the window, so the claim is given up only after the window, its
+  // bridges and their grabs are gone.
+  auto instance = host::SingleInstance::claim(host::SingleInstance::defaultFolder(),
+                                              host::launchHandover());
+  if (!instance) return 0;
 
-  if (auto failure = engine.run(); !failure.empty()) {
+  host::MainWindow window(host::makeSystemCaptureServices(), host::systemPlayerEndpoint());
+  if (const std::string failure = window.startApplication(); !failure.empty()) {
     QMessageBox::critical(nullptr, QStringLiteral("Brevanta"), QString::fromStdString(failure));
     return 1;
   }
-  window.show();
+  host::AppShell shell(*instance);
   return QApplication::exec();
 }
