@@ -87,10 +87,21 @@ std::optional<mode_t> modeToApply(const std::filesystem::path& path, FileMode mo
   return std::nullopt;
 }
 
+// Where the bytes of `path` live: a symbolic link is written through, as writing in place
+// would have done, instead of being replaced by a plain file.
+std::filesystem::path writeTarget(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) return path;
+  std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
+  if (error) throw FileError("Cannot resolve link", path.string(), error.message());
+  return target;
+}
+
 }  // namespace
 
-void writeFileAtomically(const std::filesystem::path& path, std::string_view contents,
+void writeFileAtomically(const std::filesystem::path& requestedPath, std::string_view contents,
                          FileMode mode) {
+  const std::filesystem::path path = writeTarget(requestedPath);
   const mode_t createMode = mode == FileMode::ownerOnly ? 0600 : 0666;
   const std::optional<mode_t> finalMode = modeToApply(path, mode);
   TemporaryFile temporary = createTemporaryBeside(path, createMode);

@@ -76,6 +76,24 @@ TEST_F(FilesTest, WritesReadsAndReplacesWholeFiles) {
   EXPECT_EQ(entries(), std::vector<std::string>{"take.json"});
 }
 
+TEST_F(FilesTest, WritesThroughASymbolicLink) {
+  const fs::path target = folder() / "real.json";
+  const fs::path link = folder() / "link.json";
+  writeFileAtomically(target, "old");
+  fs::create_symlink("real.json", link);
+  writeFileAtomically(link, "new");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(readFile(target), "new");
+
+  const fs::path dangling = folder() / "dangling.json";
+  fs::create_symlink("later.json", dangling);
+  writeFileAtomically(dangling, "made");
+  EXPECT_TRUE(fs::is_symlink(dangling));
+  EXPECT_EQ(readFile(folder() / "later.json"), "made");
+  EXPECT_EQ(entries(),
+            (std::vector<std::string>{"dangling.json", "later.json", "link.json", "real.json"}));
+}
+
 TEST_F(FilesTest, FailedWriteLeavesTheOldFileWhole) {
   const fs::path path = folder() / "prefs.json";
   writeFileAtomically(path, "old contents");
