@@ -87,14 +87,22 @@ std::optional<mode_t> modeToApply(const std::filesystem::path& path, FileMode mo
   return std::nullopt;
 }
 
-// Where the bytes of `path` live: a symbolic link is written through, as writing in place
-// would have done, instead of being replaced by a plain file.
+// Where the bytes of `path` live: a symbolic link (even one whose target does not exist
+// yet) is written through, as writing in place would have done, instead of being replaced
+// by a plain file.
 std::filesystem::path writeTarget(const std::filesystem::path& path) {
-  std::error_code error;
-  if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) return path;
-  std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
-  if (error) throw FileError("Cannot resolve link", path.string(), error.message());
-  return target;
+  constexpr int kMaxLinks = 40;  // the kernel's own limit for one lookup
+  std::filesystem::path target = path;
+  for (int hop = 0; hop < kMaxLinks; ++hop) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(target, error))) {
+      return target;
+    }
+    const std::filesystem::path next = std::filesystem::read_symlink(target, error);
+    if (error) throw FileError("Cannot resolve link", path.string(), error.message());
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+  throw FileError("Cannot resolve link", path.string(), ELOOP);
 }
 
 }  // namespace

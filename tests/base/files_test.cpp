@@ -90,8 +90,12 @@ TEST_F(FilesTest, WritesThroughASymbolicLink) {
   writeFileAtomically(dangling, "made");
   EXPECT_TRUE(fs::is_symlink(dangling));
   EXPECT_EQ(readFile(folder() / "later.json"), "made");
-  EXPECT_EQ(entries(),
-            (std::vector<std::string>{"dangling.json", "later.json", "link.json", "real.json"}));
+
+  const fs::path loop = folder() / "loop.json";
+  fs::create_symlink("loop.json", loop);
+  EXPECT_THROW(writeFileAtomically(loop, "never"), FileError);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"dangling.json", "later.json", "link.json",
+                                                 "loop.json", "real.json"}));
 }
 
 TEST_F(FilesTest, FailedWriteLeavesTheOldFileWhole) {
