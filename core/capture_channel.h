@@ -1,0 +1,198 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+#include "core/model/storyboard.h"
+#include "core/model/word_timing.h"
+#include "engine/binary_messenger.h"
+#include "engine/method_channel.h"
+#include "engine/value.h"
+
+// The application side of the capture channel: every capture service of the host
+// (permissions, sources, recording, overlays, clean desktop, window size, thumbnails,
+// transcription, export, audio peaks), and the host's calls back (hot keys, the closing of
+// the annotation overlay). Main thread only.
+namespace core {
+
+inline constexpr const char* kCaptureChannelName = "brevanta/capture";
+// The widths of thumbnails, in pixels: of a take's frame when the caller gives none, and of
+// a capture source.
+inline constexpr std::int64_t kThumbnailWidth = 480;
+inline constexpr std::int64_t kSourceThumbnailWidth = 360;
+
+// A region's rectangle in points, origin at the top-left corner of its display.
+struct RegionRect {
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  std::int64_t w = 0;
+  std::int64_t h = 0;
+  bool operator==(const RegionRect&) const = default;
+};
+
+// One thing that can be recorded.
+struct CaptureSource {
+  std::string kind;  // "display", "window" or "region"
+  std::int64_t id = 0;  // display id, window id, or for a region the display that holds it
+  std::string label;
+  std::optional<RegionRect> rect;  // regions only
+
+  // A region of a display, labelled "Region <w>×<h>".
+  static CaptureSource region(std::int64_t displayId, RegionRect rect);
+
+  // The rectangle as call arguments: {"rx", "ry", "rw", "rh"} for a region, else empty.
+  engine::ValueMap rectArgs() const;
+
+  bool operator==(const CaptureSource&) const = default;
+};
+
+// A stopped recording: the written media file, its length and its pixel size.
+struct RecordingResult {
+  std::string path;
+  std::int64_t durationMs = 0;
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+  bool operator==(const RecordingResult&) const = default;
+};
+
+// The host's report of the screen-capture, microphone and camera permissions.
+struct PermissionState {
+  bool screen = false;
+  bool mic = false;
+  bool camera = false;
+  bool operator==(const PermissionState&) const = default;
+};
+
+// One microphone.
+struct AudioInput {
+  std::string id;
+  std::string label;
+  bool operator==(const AudioInput&) const = default;
+};
+
+// Per span of a render plan, the path of the span's own media, or nothing for the take's.
+using RenderSources = std::vector<std::optional<std::string>>;
+
+// The spans of a cut as the host's "export" and "load" take them: one map per plan entry,
+// {"inMs", "outMs"} plus "src" when the entry's source is a path. `sources` is as long as
+// `plan` (a shorter list counts as the take's own media for the rest).
+engine::ValueList spanArguments(const std::vector<RenderSpan>& plan,
+                                const RenderSources& sources);
+
+// Failures of every operation: engine::PlatformException for the host's error reply,
+// engine::MissingPluginException for its not-implemented answer, base::TypeError for a
+// null reply where a value is required or a reply value of the wrong type. Nothing is
+// partly returned. Times are milliseconds, sizes pixels or points.
+class CaptureChannel {
+ public:
+  virtual ~CaptureChannel() = default;
+
+  virtual QCoro::Task<PermissionState> permissions() = 0;
+  virtual QCoro::Task<bool> requestScreenPermission() = 0;
+  virtual QCoro::Task<bool> requestMicPermission() = 0;
+  virtual QCoro::Task<bool> requestCameraPermission() = 0;
+  virtual QCoro::Task<bool> requestSpeechPermission() = 0;
+  virtual QCoro::Task<void> openScreenRecordingSettings() = 0;
+  virtual QCoro::Task<void> relaunch() = 0;
+  // In the host's order; the sources have no rectangle.
+  virtual QCoro::Task<std::vector<CaptureSource>> listSources() = 0;
+  // Never fails: any failure or malformed reply gives an empty list.
+  virtual QCoro::Task<std::vector<AudioInput>> audioInputs() = 0;
+  // `micDevice` is the chosen microphone's unique id, or nothing for the system default.
+  virtual QCoro::Task<void> start(CaptureSource source, std::string path, bool mic,
+                                  bool systemAudio, std::int64_t fps, std::int64_t maxEdge,
+                                  std::optional<std::string> micDevice) = 0;
+  virtual QCoro::Task<RecordingResult> stop() = 0;
+  virtual QCoro::Task<void> pause() = 0;
+  virtual QCoro::Task<void> resume() = 0;
+  virtual QCoro::Task<void> setWindow(std::int64_t w, std::int64_t h, std::int64_t minW,
+                                      std::int64_t minH) = 0;
+  virtual QCoro::Task<void> setCameraOverlay(bool on) = 0;
+  virtual QCoro::Task<void> setAnnotate(bool on) = 0;
+  virtual QCoro::Task<void> setCleanDesktop(bool on) = 0;
+  // Nothing when the user cancelled.
+  virtual QCoro::Task<std::optional<CaptureSource>> selectRegion() = 0;
+  // PNG bytes, at most 360 pixels wide.
+  virtual QCoro::Task<engine::ByteBuffer> sourceThumbnail(CaptureSource source) = 0;
+  // PNG bytes of the frame of `path` at `atMs`, at most `maxWidth` pixels wide.
+  virtual QCoro::Task<engine::ByteBuffer> thumbnail(std::string path, std::int64_t atMs,
+                                                    std::int64_t maxWidth = kThumbnailWidth) = 0;
+  // The recognised words of `path`, in the host's order.
+  virtual QCoro::Task<std::vector<WordTiming>> transcribeWords(std::string path) = 0;
+  // Renders the cut of `path` to `outPath`; `look` is the look map, or nothing for none.
+  // Gives the path of the written file.
+  virtual QCoro::Task<std::string> exportCut(std::string path, std::vector<RenderSpan> plan,
+                                             std::string outPath,
+                                             std::optional<engine::ValueMap> look,
+                                             RenderSources sources) = 0;
+  virtual QCoro::Task<std::vector<double>> audioPeaks(std::string path,
+                                                      std::int64_t buckets) = 0;
+
+  // Installs the one handler of the host's calls ("hotkeyToggle", "hotkeyPause",
+  // "hotkeyScrap", "annotateDismissed"), replacing an earlier one. Each call starts its
+  // callback and is answered at once; the callback's own work is not awaited.
+  virtual void setHotkeyHandlers(std::function<void()> onToggle, std::function<void()> onPause,
+                                 std::function<void()> onScrap) = 0;
+  // Called for "annotateDismissed"; read when the call arrives, so it may be set before or
+  // after setHotkeyHandlers. Empty for none.
+  virtual void setOnAnnotateDismissed(std::function<void()> callback) = 0;
+};
+
+// The client over the method channel "brevanta/capture" of the application's messenger,
+// which must outlive it. Destroying the client removes the handler it installed.
+class MethodChannelCapture final : public CaptureChannel {
+ public:
+  explicit MethodChannelCapture(engine::BinaryMessenger& messenger);
+  MethodChannelCapture(const MethodChannelCapture&) = delete;
+  MethodChannelCapture& operator=(const MethodChannelCapture&) = delete;
+
+  QCoro::Task<PermissionState> permissions() override;
+  QCoro::Task<bool> requestScreenPermission() override;
+  QCoro::Task<bool> requestMicPermission() override;
+  QCoro::Task<bool> requestCameraPermission() override;
+  QCoro::Task<bool> requestSpeechPermission() override;
+  QCoro::Task<void> openScreenRecordingSettings() override;
+  QCoro::Task<void> relaunch() override;
+  QCoro::Task<std::vector<CaptureSource>> listSources() override;
+  QCoro::Task<std::vector<AudioInput>> audioInputs() override;
+  QCoro::Task<void> start(CaptureSource source, std::string path, bool mic, bool systemAudio,
+                          std::int64_t fps, std::int64_t maxEdge,
+                          std::optional<std::string> micDevice) override;
+  QCoro::Task<RecordingResult> stop() override;
+  QCoro::Task<void> pause() override;
+  QCoro::Task<void> resume() override;
+  QCoro::Task<void> setWindow(std::int64_t w, std::int64_t h, std::int64_t minW,
+                              std::int64_t minH) override;
+  QCoro::Task<void> setCameraOverlay(bool on) override;
+  QCoro::Task<void> setAnnotate(bool on) override;
+  QCoro::Task<void> setCleanDesktop(bool on) override;
+  QCoro::Task<std::optional<CaptureSource>> selectRegion() override;
+  QCoro::Task<engine::ByteBuffer> sourceThumbnail(CaptureSource source) override;
+  QCoro::Task<engine::ByteBuffer> thumbnail(std::string path, std::int64_t atMs,
+                                            std::int64_t maxWidth = kThumbnailWidth) override;
+  QCoro::Task<std::vector<WordTiming>> transcribeWords(std::string path) override;
+  QCoro::Task<std::string> exportCut(std::string path, std::vector<RenderSpan> plan,
+                                     std::string outPath, std::optional<engine::ValueMap> look,
+                                     RenderSources sources) override;
+  QCoro::Task<std::vector<double>> audioPeaks(std::string path, std::int64_t buckets) override;
+
+  void setHotkeyHandlers(std::function<void()> onToggle, std::function<void()> onPause,
+                         std::function<void()> onScrap) override;
+  void setOnAnnotateDismissed(std::function<void()> callback) override;
+
+ private:
+  // Sends a call whose reply value is not used.
+  QCoro::Task<void> send(std::string method, engine::Value arguments = {});
+
+  engine::MethodChannel channel_;
+  engine::Registration hostCalls_;
+  // Read by the installed handler when "annotateDismissed" arrives.
+  std::function<void()> onAnnotateDismissed_;
+};
+
+}  // namespace core
