@@ -18,6 +18,11 @@ void runInBackground(std::function<void()> job);
 
 // Runs `job` on the background pool and resumes the awaiting coroutine on the main thread
 // with its result, or its exception rethrown.
+//
+// g++ 12 destroys the captures of a lambda written inside a co_await expression twice
+// (a double free once a capture owns memory). Name the job first:
+//   std::function<Peaks()> job = [path] { return readPeaks(path); };
+//   Peaks peaks = co_await engine::onBackground(std::move(job));
 template <typename T>
 QCoro::Task<T> onBackground(std::function<T()> job);
 
