@@ -7,6 +7,10 @@
 
 namespace base {
 
+ChangeNotifier::~ChangeNotifier() {
+  *alive_ = false;
+}
+
 ChangeNotifier::ListenerId ChangeNotifier::addListener(std::function<void()> listener) {
   const ListenerId id = nextId_++;
   listeners_.push_back(Entry{id, std::move(listener)});
@@ -26,6 +30,7 @@ void ChangeNotifier::removeListener(ListenerId id) {
 }
 
 void ChangeNotifier::notifyListeners() {
+  const std::shared_ptr<bool> alive = alive_;
   ++notifying_;
   // Listeners added from here on sit past `count` and wait for the next round.
   const std::size_t count = listeners_.size();
@@ -39,6 +44,7 @@ void ChangeNotifier::notifyListeners() {
     } catch (...) {
       debugLog("A change listener failed: " + describeCurrentFailure());
     }
+    if (!*alive) return;
   }
   if (--notifying_ == 0) {
     std::erase_if(listeners_, [](const Entry& entry) { return entry.removed; });

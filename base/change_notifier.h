@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace base {
@@ -9,12 +10,15 @@ namespace base {
 // Listeners told of every change of a store, synchronously on the main thread.
 // Listeners run in registration order; one added during a notification is not called in
 // that round, one removed during it is skipped; a throwing listener is logged and the
-// others still run.
+// others still run. A listener may destroy the notifier; the round then ends there.
 class ChangeNotifier {
  public:
   using ListenerId = std::uint64_t;
 
-  virtual ~ChangeNotifier() = default;
+  ChangeNotifier() = default;
+  ChangeNotifier(const ChangeNotifier&) = delete;
+  ChangeNotifier& operator=(const ChangeNotifier&) = delete;
+  virtual ~ChangeNotifier();
 
   ListenerId addListener(std::function<void()> listener);
   void removeListener(ListenerId id);
@@ -31,6 +35,8 @@ class ChangeNotifier {
   std::vector<Entry> listeners_;
   ListenerId nextId_ = 1;
   int notifying_ = 0;
+  // Cleared by the destructor, so a running round can tell that `this` is gone.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace base

@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,18 @@ TEST(ChangeNotifier, ListenerMayRemoveItselfAndNotifyAgain) {
   store.notifyListeners();
   store.notifyListeners();
   EXPECT_EQ(calls, (std::vector<std::string>{"once", "outer0", "outer1", "outer2"}));
+}
+
+TEST(ChangeNotifier, ListenerMayDestroyTheNotifier) {
+  auto store = std::make_unique<Store>();
+  std::string calls;
+  store->addListener([&] {
+    calls += 'a';
+    store.reset();
+  });
+  store->addListener([&] { calls += 'b'; });
+  store->notifyListeners();
+  EXPECT_EQ(calls, "a");
 }
 
 TEST(ChangeNotifier, ThrowingListenerIsLoggedAndTheOthersStillRun) {
