@@ -1,0 +1,25 @@
+#include "host/linux/ff_error.h"
+
+extern "C" {
+#include <libavutil/error.h>
+}
+
+namespace host::ff {
+
+std::string errorText(int code) {
+  char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
+  if (av_strerror(code, buffer, sizeof buffer) < 0) return "Unknown error " + std::to_string(code);
+  return buffer;
+}
+
+Error::Error(std::string_view operation, int code)
+    : std::runtime_error(std::string(operation) + ": " + errorText(code)), code_(code) {}
+
+Error::Error(const std::string& text) : std::runtime_error(text) {}
+
+int check(int code, std::string_view operation) {
+  if (code < 0) throw Error(operation, code);
+  return code;
+}
+
+}  // namespace host::ff

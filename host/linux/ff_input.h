@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "host/linux/ff_handles.h"
+
+struct AVCodecParameters;
+
+// Opening media files for reading. Every path is opened as "file:" with a protocol
+// whitelist of "file" alone, so a path can never reach the network or another protocol.
+namespace host::ff {
+
+// A rational number (AVRational's twin, usable in headers without FFmpeg's).
+struct Rational {
+  int num = 0;
+  int den = 1;
+  double toDouble() const { return den == 0 ? 0.0 : static_cast<double>(num) / den; }
+  bool operator==(const Rational&) const = default;
+};
+
+enum class MediaKind { video, audio, other };
+
+// One stream of a probed file. Immutable; `parameters` may be shared across threads.
+struct StreamInfo {
+  int index = 0;
+  MediaKind kind = MediaKind::other;
+  Rational timeBase;
+  Rational frameRate;      // average frame rate; {0, 1} when unknown or not video
+  int width = 0;           // pixels, video only
+  int height = 0;
+  int sampleRate = 0;      // Hz, audio only
+  int channels = 0;
+  std::int64_t durationUs = 0;  // 0 when unknown
+  std::shared_ptr<const AVCodecParameters> parameters;
+};
+
+// What a file holds, in the file's own stream order.
+struct MediaInfo {
+  std::filesystem::path path;
+  std::int64_t durationUs = 0;  // the container's duration; 0 when unknown
+  std::vector<StreamInfo> streams;
+};
+
+// An opened input file. Move-only; one thread at a time.
+class Input {
+ public:
+  // Opens and probes `path`. Throws ff::Error naming the path on failure.
+  static Input open(const std::filesystem::path& path);
+
+  // The streams and duration found when the file was opened.
+  const std::shared_ptr<const MediaInfo>& info() const { return info_; }
+  AVFormatContext* context() const { return context_.get(); }
+
+  // Makes the demuxer skip every stream but those listed, so reading touches only their
+  // packets.
+  void selectStreams(const std::vector<int>& streamIndexes);
+  // Positions reading so the next packets of `streamIndex` start at the last keyframe at or
+  // before `positionUs` (microseconds from the file's start).
+  void seek(int streamIndex, std::int64_t positionUs);
+  // Reads the next packet of any stream into `packet` (replacing what it held); false at
+  // the end of the file. Read errors throw.
+  bool read(AVPacket& packet);
+
+ private:
+  Input(InputContextPtr context, std::shared_ptr<const MediaInfo> info);
+
+  InputContextPtr context_;
+  std::shared_ptr<const MediaInfo> info_;
+};
+
+// Opens `path` once, probes it and closes it again.
+std::shared_ptr<const MediaInfo> probe(const std::filesystem::path& path);
+
+}  // namespace host::ff
