@@ -35,6 +35,7 @@ class ValueMap {
   void set(Value key, Value value);
   // The value under a string key, or nullptr.
   const Value* find(std::string_view key) const;
+  const Value* find(const char* key) const { return find(std::string_view(key)); }
   const Value* find(const Value& key) const;
   bool contains(std::string_view key) const { return find(key) != nullptr; }
 
