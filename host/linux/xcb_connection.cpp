@@ -1,0 +1,43 @@
+#include "host/linux/xcb_connection.h"
+
+#include <xcb/xcb.h>
+
+#include "host/capture_error.h"
+
+namespace host::xcb {
+
+void Connection::Disconnect::operator()(xcb_connection_t* connection) const noexcept {
+  xcb_disconnect(connection);
+}
+
+Connection::~Connection() = default;
+
+Connection Connection::open() {
+  int screenNumber = 0;
+  std::unique_ptr<xcb_connection_t, Disconnect> connection(xcb_connect(nullptr, &screenNumber));
+  if (const int error = xcb_connection_has_error(connection.get()); error != 0) {
+    throw CaptureError("Cannot connect to the X display (error " + std::to_string(error) + ").");
+  }
+  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection.get()));
+  for (int i = 0; i < screenNumber && screens.rem > 0; ++i) xcb_screen_next(&screens);
+  if (screens.rem == 0) throw CaptureError("The X display has no screen.");
+  const std::uint32_t root = screens.data->root;
+  return Connection(std::move(connection), root);
+}
+
+std::uint32_t Connection::atom(const std::string& name) const {
+  const auto cookie = xcb_intern_atom(get(), 0, static_cast<std::uint16_t>(name.size()),
+                                      name.data());
+  const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(get(), cookie, nullptr));
+  return reply ? reply->atom : 0;
+}
+
+std::string Connection::atomName(std::uint32_t atom) const {
+  const Reply<xcb_get_atom_name_reply_t> reply(
+      xcb_get_atom_name_reply(get(), xcb_get_atom_name(get(), atom), nullptr));
+  if (!reply) return {};
+  return std::string(xcb_get_atom_name_name(reply.get()),
+                     static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get())));
+}
+
+}  // namespace host::xcb

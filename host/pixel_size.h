@@ -1,0 +1,19 @@
+#pragma once
+
+// The recorded video's size in pixels, from the captured area in points.
+namespace host {
+
+struct PixelSize {
+  int width = 0;
+  int height = 0;
+  bool operator==(const PixelSize&) const = default;
+};
+
+// The captured area (`widthPoints` × `heightPoints`) times `pointPixelScale`, scaled down
+// (never up) so that its longer side is at most `longestEdge`, then each side rounded half
+// away from zero, raised to at least 2 and made even by dropping to the even value below.
+// A longest edge of 0 or below gives 2 × 2.
+PixelSize pixelSizeFor(double widthPoints, double heightPoints, double pointPixelScale,
+                       double longestEdge);
+
+}  // namespace host
