@@ -3,6 +3,8 @@
 
 #include <limits>
 
+#include "engine/overloaded.h"
+
 namespace engine {
 
 namespace {
@@ -26,11 +28,6 @@ enum Tag : std::uint8_t {
   kList = 12,
   kMap = 13,
   kFloat32List = 14,
-};
-
-template <typename... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
 };
 
 template <typename Element, typename Put>

@@ -4,15 +4,11 @@
 #include <ostream>
 
 #include "base/numbers.h"
+#include "engine/overloaded.h"
 
 namespace engine {
 
 namespace {
-
-template <typename... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
 
 // Strings quoted and escaped so that a log line shows exactly what crossed the channel.
 void appendQuoted(std::string& out, const std::string& text) {
