@@ -1,69 +1,15 @@
 #include "core/model/sidecar.h"
 
-#include <array>
-#include <string_view>
-
 #include "base/errors.h"
 #include "core/model/json_fields.h"
+#include "core/model/sidecar_decoder.h"
+#include "core/model/sidecar_records.h"
 
 namespace core {
-
-namespace jf = json_fields;
 
 namespace {
 
 constexpr const char* kSpecVersion = "0.2";
-constexpr const char* kUnknownGenerator = "unknown";
-
-constexpr std::array<std::string_view, 8> kNamedTopLevelKeys = {
-    "specVersion", "generator", "media", "segments",
-    "order",       "transcript", "chapters", "ai"};
-constexpr std::array<std::string_view, 5> kNamedSegmentKeys = {
-    "id", "sourceInMs", "sourceOutMs", "state", "title"};
-
-template <std::size_t N>
-bool isNamed(const std::array<std::string_view, N>& names, std::string_view key) {
-  for (std::string_view name : names) {
-    if (name == key) return true;
-  }
-  return false;
-}
-
-TranscriptCue cueFromJson(const base::Json& json) {
-  const base::Json& object = jf::asObject(json);
-  return TranscriptCue{.segId = jf::requireString(object, "segId"),
-                       .startMs = jf::requireInt(object, "startMs"),
-                       .endMs = jf::requireInt(object, "endMs"),
-                       .text = jf::requireString(object, "text")};
-}
-
-Chapter chapterFromJson(const base::Json& json) {
-  const base::Json& object = jf::asObject(json);
-  return Chapter{.atMs = jf::requireInt(object, "atMs"),
-                 .title = jf::requireString(object, "title")};
-}
-
-// The runtime keeps a non-string element of "order" until the cut is listed; the read
-// itself succeeds, so the fault is remembered rather than thrown.
-void readOrder(const base::Json* array, Sidecar& sidecar) {
-  if (!array) return;
-  sidecar.order.reserve(array->size());
-  for (const base::Json& element : *array) {
-    if (element.is_string()) {
-      sidecar.order.push_back(element.get<std::string>());
-    } else if (!sidecar.orderFault) {
-      sidecar.orderFault = jf::castFailureText(element, "String");
-    }
-  }
-}
-
-void readCues(const base::Json* transcript, Sidecar& sidecar) {
-  if (!transcript) return;
-  const base::Json* cues = jf::optionalArray(*transcript, "cues");
-  if (!cues) return;
-  sidecar.cues.reserve(cues->size());
-  for (const base::Json& cue : *cues) sidecar.cues.push_back(cueFromJson(cue));
-}
 
 // Builds an object member by member. Large documents are built this way rather than from
 // initializer lists, which copy every nested value once more.
@@ -104,16 +50,12 @@ base::Json nullable(const std::optional<std::string>& text) {
 }  // namespace
 
 Segment Segment::fromJson(const base::Json& json) {
-  const base::Json& object = jf::asObject(json);
-  Segment segment{.id = jf::requireString(object, "id"),
-                  .sourceInMs = jf::requireInt(object, "sourceInMs"),
-                  .sourceOutMs = jf::requireInt(object, "sourceOutMs"),
-                  .state = jf::optionalString(object, "state").value_or(kStateKept),
-                  .title = jf::optionalString(object, "title")};
-  for (const auto& [key, value] : object.items()) {
-    if (!isNamed(kNamedSegmentKeys, key)) segment.extra[key] = value;
+  const base::Json& members = json_fields::asObject(json);
+  base::Json extra = base::Json::object();
+  for (const auto& [key, value] : members.items()) {
+    if (!sidecar_records::isNamedSegmentKey(key)) extra[key] = value;
   }
-  return segment;
+  return sidecar_records::segmentFromMembers(members, std::move(extra));
 }
 
 base::Json Segment::toJson() const {
@@ -140,34 +82,9 @@ base::Json Chapter::toJson() const {
   return ObjectBuilder(2).add("atMs", atMs).add("title", title).take();
 }
 
-Sidecar Sidecar::fromJson(const base::Json& json) {
-  const base::Json& object = jf::asObject(json);
-  const base::Json& media = jf::requireObject(object, "media");
+Sidecar Sidecar::fromJson(const base::Json& json) { return SidecarDecoder::decode(json); }
 
-  Sidecar sidecar{.generator = jf::optionalString(object, "generator").value_or(kUnknownGenerator),
-                  .file = jf::requireString(media, "file"),
-                  .durationMs = jf::requireInt(media, "durationMs")};
-
-  if (const base::Json* segments = jf::optionalArray(object, "segments")) {
-    sidecar.segments.reserve(segments->size());
-    for (const base::Json& segment : *segments) {
-      sidecar.segments.push_back(Segment::fromJson(segment));
-    }
-  }
-  readOrder(jf::optionalArray(object, "order"), sidecar);
-  readCues(jf::optionalObject(object, "transcript"), sidecar);
-  if (const base::Json* chapters = jf::optionalArray(object, "chapters")) {
-    sidecar.chapters.reserve(chapters->size());
-    for (const base::Json& chapter : *chapters) sidecar.chapters.push_back(chapterFromJson(chapter));
-  }
-  if (const base::Json* ai = jf::optionalObject(object, "ai")) {
-    sidecar.aiTitle = jf::optionalString(*ai, "title");
-  }
-  for (const auto& [key, value] : object.items()) {
-    if (!isNamed(kNamedTopLevelKeys, key)) sidecar.extra[key] = value;
-  }
-  return sidecar;
-}
+Sidecar Sidecar::decode(std::string_view text) { return SidecarDecoder::decode(text); }
 
 base::Json Sidecar::toJson() const {
   if (orderFault) throw base::TypeError(*orderFault);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/json.h"
@@ -80,6 +81,10 @@ struct Sidecar {
   // text) when the document is not an object, "media" or its "file" or "durationMs" is
   // missing, or a recognised key holds a value of the wrong type.
   static Sidecar fromJson(const base::Json& json);
+  // The same from the document's text, without building it as a JSON value first (the
+  // fast way for whole files and snapshots); also throws base::FormatException for text
+  // that base::parseJson refuses.
+  static Sidecar decode(std::string_view text);
   // The document in its write order: "specVersion" "0.2", "generator", "media",
   // "segments", "order", "transcript", "chapters", "ai", then every key of `extra`.
   // Throws base::TypeError when `orderFault` is set.

@@ -12,7 +12,7 @@ Sidecar SidecarEditor::read(const std::string& sidecarPath) {
     throw base::FormatException("Failed to decode data using encoding 'utf-8', path = '" +
                                 sidecarPath + "'");
   }
-  return Sidecar::fromJson(base::parseJson(bytes));
+  return Sidecar::decode(bytes);
 }
 
 void SidecarEditor::write(const std::string& sidecarPath, const Sidecar& sidecar) {

@@ -1,4 +1,5 @@
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,9 +11,15 @@
 namespace core {
 namespace {
 
+std::string written(const Sidecar& sidecar) {
+  return base::writeJson(sidecar.toJson(), base::JsonStyle::pretty);
+}
+
+// Decoding the text directly and decoding its parsed value must agree.
 std::string rewrite(const std::string& text) {
-  return base::writeJson(Sidecar::fromJson(base::parseJson(text)).toJson(),
-                         base::JsonStyle::pretty);
+  const std::string direct = written(Sidecar::decode(text));
+  EXPECT_EQ(written(Sidecar::fromJson(base::parseJson(text))), direct);
+  return direct;
 }
 
 // Carried keys before, between and after the named ones; extras of the segment, the cue,
@@ -174,7 +181,13 @@ TEST_P(SidecarMalformedTest, FailsTheWholeReadWithTheCastText) {
   const base::Json json = base::parseJson(GetParam().document);
   try {
     Sidecar::fromJson(json);
-    FAIL() << "read succeeded";
+    ADD_FAILURE() << "read of the value succeeded";
+  } catch (const base::TypeError& error) {
+    EXPECT_STREQ(error.what(), GetParam().failure);
+  }
+  try {
+    Sidecar::decode(GetParam().document);
+    ADD_FAILURE() << "read of the text succeeded";
   } catch (const base::TypeError& error) {
     EXPECT_STREQ(error.what(), GetParam().failure);
   }
@@ -225,10 +238,57 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<MalformedCase>& info) { return info.param.name; });
 
 TEST(SidecarFormatTest, NonStringInOrderReadsButListingOrWritingTheCutFails) {
-  const Sidecar sidecar = Sidecar::fromJson(base::parseJson(
-      "{" MEDIA R"(, "segments": [{"id": "a", "sourceInMs": 0, "sourceOutMs": 1}], "order": ["a", 7]})"));
+  const Sidecar sidecar = Sidecar::decode(
+      "{" MEDIA R"(, "segments": [{"id": "a", "sourceInMs": 0, "sourceOutMs": 1}], "order": ["a", 7, [], "b"]})");
   EXPECT_EQ(sidecar.orderFault, "type 'int' is not a subtype of type 'String' in type cast");
+  EXPECT_EQ(sidecar.order, (std::vector<std::string>{"a", "b"}));
   EXPECT_THROW(sidecar.toJson(), base::TypeError);
+}
+
+// Texts whose reading depends on the reader's own handling of the parser's events.
+TEST(SidecarFormatTest, DirectDecodingAgreesWithTheJsonReader) {
+  // With the document itself, 512 containers open at once.
+  const std::string nested = std::string(511, '[') + std::string(511, ']');
+  const std::string tooDeep = std::string(512, '[') + std::string(512, ']');
+  const std::string documents[] = {
+      // A repeated key keeps its first place and takes the last value.
+      "{" MEDIA R"(, "x": 1, "order": ["a"], "x": {"y": [1, {"z": null}]}, "order": null})",
+      R"({"media": {"file": "A.mp4", "durationMs": 1}, "generator": 5, "media": {"file": "B.mp4", "durationMs": 2}, "generator": "g"})",
+      "{" MEDIA R"(, "segments": [{"id": "a", "sourceInMs": 0, "sourceOutMs": 1, "k": [], "k": {"deep": [[[]]]}, "id": "b"}]})",
+      "{" MEDIA R"(, "transcript": {"cues": [{"segId": "a", "startMs": 0, "endMs": 1, "text": "t", "more": {"x": [1]}}], "cues": null}, "ai": {"title": "t", "x": [{}]}, "ai": null})",
+      "{" MEDIA R"(, "specVersion": {"nested": [1]}, "big": 18446744073709551616, "neg": -1, "f": 2.50})",
+      // Nesting up to the limit is read; one level more is not.
+      "{" MEDIA R"(, "n": )" + nested + "}",
+      "{" MEDIA R"(, "n": )" + tooDeep + "}",
+      // Not JSON, or not all of it.
+      "{" MEDIA "} x",
+      "{" MEDIA ",",
+      "",
+      "{" MEDIA R"(, "bad": "Ã("})",
+      // Wrong shapes found inside containers that are otherwise dropped or carried.
+      "{" MEDIA R"(, "media": {"file": ["T.mp4"], "durationMs": 1}})",
+      "{" MEDIA R"(, "chapters": [{"atMs": {}, "title": "t"}]})",
+      "{" MEDIA R"(, "segments": [[]]})",
+      "{" MEDIA R"(, "transcript": {"cues": {}}})",
+      "7",
+  };
+  for (const std::string& document : documents) {
+    std::string viaValue;
+    std::string direct;
+    try {
+      viaValue = written(Sidecar::fromJson(base::parseJson(document)));
+    } catch (const base::Failure& failure) {
+      viaValue = std::string("failed: ") + typeid(failure).name() + " " + failure.what();
+    }
+    try {
+      direct = written(Sidecar::decode(document));
+    } catch (const base::Failure& failure) {
+      direct = std::string("failed: ") + typeid(failure).name() + " " + failure.what();
+    }
+    EXPECT_EQ(direct, viaValue) << document.substr(0, 120);
+  }
+  EXPECT_NO_THROW(Sidecar::decode("{" MEDIA R"(, "n": )" + nested + "}"));
+  EXPECT_THROW(Sidecar::decode("{" MEDIA R"(, "n": )" + tooDeep + "}"), base::FormatException);
 }
 
 }  // namespace

@@ -1,0 +1,388 @@
+#include "core/model/sidecar_decoder.h"
+
+#include <limits>
+
+#include "base/errors.h"
+#include "base/strings.h"
+#include "core/model/json_fields.h"
+#include "core/model/sidecar_records.h"
+
+namespace core {
+
+namespace jf = json_fields;
+namespace records = sidecar_records;
+
+namespace {
+
+constexpr const char* kMap = "Map<String, dynamic>";
+constexpr const char* kOptionalMap = "Map<String, dynamic>?";
+constexpr const char* kOptionalList = "List<dynamic>?";
+
+[[noreturn]] void failCast(const base::Json& value, const char* expected) {
+  throw base::TypeError(jf::castFailureText(value, expected));
+}
+
+// The parser's texts start with a tag such as "[json.exception.parse_error.101] ".
+std::string withoutLibraryTag(const std::string& text) {
+  if (text.rfind("[json.exception.", 0) == 0) {
+    const std::size_t end = text.find("] ");
+    if (end != std::string::npos) return text.substr(end + 2);
+  }
+  return text;
+}
+
+// Replays a value as the parser's events.
+void replay(const base::Json& value, SidecarDecoder& decoder) {
+  using Type = base::Json::value_t;
+  switch (value.type()) {
+    case Type::object:
+      decoder.start_object(value.size());
+      for (const auto& [key, member] : value.items()) {
+        std::string name = key;
+        decoder.key(name);
+        replay(member, decoder);
+      }
+      decoder.end_object();
+      return;
+    case Type::array:
+      decoder.start_array(value.size());
+      for (const base::Json& element : value) replay(element, decoder);
+      decoder.end_array();
+      return;
+    case Type::string: {
+      std::string text = value.get<std::string>();
+      decoder.string(text);
+      return;
+    }
+    case Type::boolean:
+      decoder.boolean(value.get<bool>());
+      return;
+    case Type::number_integer:
+      decoder.number_integer(value.get<std::int64_t>());
+      return;
+    case Type::number_unsigned:
+      decoder.number_unsigned(value.get<std::uint64_t>());
+      return;
+    case Type::number_float:
+      decoder.number_float(value.get<double>(), {});
+      return;
+    case Type::binary: {
+      base::Json::binary_t bytes = value.get_binary();
+      decoder.binary(bytes);
+      return;
+    }
+    case Type::null:
+    case Type::discarded:
+      decoder.null();
+      return;
+  }
+}
+
+}  // namespace
+
+Sidecar SidecarDecoder::decode(std::string_view text) {
+  // The parser checks UTF-8 inside strings only.
+  if (!base::isValidUtf8(text)) throw base::FormatException("JSON text is not valid UTF-8");
+  SidecarDecoder decoder;
+  try {
+    base::Json::sax_parse(text.begin(), text.end(), &decoder);
+  } catch (const base::Json::exception& failure) {
+    throw base::FormatException(withoutLibraryTag(failure.what()));
+  }
+  return decoder.take();
+}
+
+Sidecar SidecarDecoder::decode(const base::Json& document) {
+  SidecarDecoder decoder;
+  replay(document, decoder);
+  return decoder.take();
+}
+
+Sidecar SidecarDecoder::take() {
+  // The parser stops at the end of the text; an empty or cut text never closes the root.
+  if (!finished_) throw base::FormatException("Unexpected end of input");
+  return std::move(sidecar_);
+}
+
+bool SidecarDecoder::null() {
+  scalar(nullptr);
+  return true;
+}
+bool SidecarDecoder::boolean(bool value) {
+  scalar(value);
+  return true;
+}
+bool SidecarDecoder::number_integer(number_integer_t value) {
+  scalar(value);
+  return true;
+}
+bool SidecarDecoder::number_unsigned(number_unsigned_t value) {
+  // Every non-negative integer arrives here; one beyond int64 is a double.
+  if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    scalar(static_cast<std::int64_t>(value));
+  } else {
+    scalar(static_cast<double>(value));
+  }
+  return true;
+}
+bool SidecarDecoder::number_float(number_float_t value, const string_t&) {
+  scalar(value);
+  return true;
+}
+bool SidecarDecoder::string(string_t& value) {
+  scalar(std::move(value));
+  return true;
+}
+bool SidecarDecoder::binary(binary_t& value) {
+  scalar(base::Json::binary(std::move(value)));
+  return true;
+}
+bool SidecarDecoder::start_object(std::size_t) {
+  open(base::Json::value_t::object);
+  return true;
+}
+bool SidecarDecoder::key(string_t& key) {
+  frames_.back().key = std::move(key);
+  return true;
+}
+bool SidecarDecoder::end_object() {
+  close();
+  return true;
+}
+bool SidecarDecoder::start_array(std::size_t) {
+  open(base::Json::value_t::array);
+  return true;
+}
+bool SidecarDecoder::end_array() {
+  close();
+  return true;
+}
+bool SidecarDecoder::parse_error(std::size_t, const std::string&,
+                                 const nlohmann::detail::exception& failure) {
+  throw base::FormatException(withoutLibraryTag(failure.what()));
+}
+
+void SidecarDecoder::scalar(base::Json value) {
+  if (frames_.empty()) failCast(value, kMap);
+  Frame& parent = frames_.back();
+  switch (parent.role) {
+    case Role::root:
+      rootScalar(parent.key, std::move(value));
+      return;
+    case Role::media:
+    case Role::cue:
+    case Role::chapter:
+    case Role::ai:
+      parent.members[parent.key] = std::move(value);
+      return;
+    case Role::segment:
+      if (records::isNamedSegmentKey(parent.key)) {
+        parent.members[parent.key] = std::move(value);
+      } else {
+        segmentExtra_[parent.key] = std::move(value);
+      }
+      return;
+    case Role::transcript:
+      if (parent.key == "cues") {
+        if (!value.is_null()) failCast(value, kOptionalList);
+        sidecar_.cues.clear();
+      }
+      return;
+    case Role::segmentList:
+    case Role::cueList:
+    case Role::chapterList:
+      failCast(value, kMap);
+    case Role::order:
+      orderElement(std::move(value));
+      return;
+    case Role::carried:
+      if (parent.carried->is_array()) {
+        parent.carried->push_back(std::move(value));
+      } else {
+        (*parent.carried)[parent.key] = std::move(value);
+      }
+      return;
+    case Role::dropped:
+      return;
+  }
+}
+
+void SidecarDecoder::rootScalar(const std::string& key, base::Json value) {
+  // A null named member reads as an absent one; any other scalar there is the wrong type.
+  if (key == "generator") {
+    frames_.back().members[key] = std::move(value);
+  } else if (key == "media") {
+    if (!value.is_null()) failCast(value, kMap);
+    hasMedia_ = false;
+  } else if (key == "segments" || key == "order" || key == "chapters") {
+    if (!value.is_null()) failCast(value, kOptionalList);
+    if (key == "segments") sidecar_.segments.clear();
+    if (key == "order") {
+      sidecar_.order.clear();
+      sidecar_.orderFault.reset();
+    }
+    if (key == "chapters") sidecar_.chapters.clear();
+  } else if (key == "transcript" || key == "ai") {
+    if (!value.is_null()) failCast(value, kOptionalMap);
+    if (key == "transcript") sidecar_.cues.clear();
+    if (key == "ai") sidecar_.aiTitle.reset();
+  } else if (!records::isNamedTopLevelKey(key)) {
+    sidecar_.extra[key] = std::move(value);
+  }
+}
+
+// The runtime keeps a non-string element of "order" until the cut is listed, so the read
+// succeeds and remembers the fault.
+void SidecarDecoder::orderElement(base::Json value) {
+  if (value.is_string()) {
+    sidecar_.order.push_back(std::move(value.get_ref<std::string&>()));
+  } else if (!sidecar_.orderFault) {
+    sidecar_.orderFault = jf::castFailureText(value, "String");
+  }
+}
+
+void SidecarDecoder::open(base::Json::value_t type) {
+  if (frames_.size() >= static_cast<std::size_t>(base::kJsonMaxDepth)) {
+    throw base::FormatException("JSON nesting deeper than " +
+                                std::to_string(base::kJsonMaxDepth) + " levels");
+  }
+  const bool isObject = type == base::Json::value_t::object;
+  Role role = Role::dropped;
+  base::Json* carried = nullptr;
+  if (frames_.empty()) {
+    if (!isObject) failCast(base::Json(type), kMap);
+    role = Role::root;
+  } else {
+    Frame& parent = frames_.back();
+    switch (parent.role) {
+      case Role::root:
+        role = rootContainer(parent.key, type, carried);
+        break;
+      case Role::media:
+      case Role::cue:
+      case Role::chapter:
+      case Role::ai:
+        // A container where a scalar belongs: an empty one stands for it, so that the
+        // record's checks name its type.
+        parent.members[parent.key] = base::Json(type);
+        break;
+      case Role::segment:
+        if (records::isNamedSegmentKey(parent.key)) {
+          parent.members[parent.key] = base::Json(type);
+        } else {
+          carried = &(segmentExtra_[parent.key] = base::Json(type));
+          role = Role::carried;
+        }
+        break;
+      case Role::transcript:
+        if (parent.key == "cues") {
+          if (isObject) failCast(base::Json(type), kOptionalList);
+          sidecar_.cues.clear();
+          role = Role::cueList;
+        }
+        break;
+      case Role::segmentList:
+      case Role::cueList:
+      case Role::chapterList:
+        if (!isObject) failCast(base::Json(type), kMap);
+        role = parent.role == Role::segmentList ? Role::segment
+               : parent.role == Role::cueList   ? Role::cue
+                                                : Role::chapter;
+        if (role == Role::segment) segmentExtra_ = base::Json::object();
+        break;
+      case Role::order:
+        orderElement(base::Json(type));
+        break;
+      case Role::carried:
+        if (parent.carried->is_array()) {
+          parent.carried->push_back(base::Json(type));
+          carried = &parent.carried->back();
+        } else {
+          carried = &((*parent.carried)[parent.key] = base::Json(type));
+        }
+        role = Role::carried;
+        break;
+      case Role::dropped:
+        break;
+    }
+  }
+  Frame frame{.role = role, .carried = carried};
+  if (isRecord(role)) frame.members = base::Json::object();
+  frames_.push_back(std::move(frame));
+}
+
+SidecarDecoder::Role SidecarDecoder::rootContainer(const std::string& key,
+                                                   base::Json::value_t type,
+                                                   base::Json*& carried) {
+  const bool isObject = type == base::Json::value_t::object;
+  if (key == "media") {
+    if (!isObject) failCast(base::Json(type), kMap);
+    return Role::media;
+  }
+  if (key == "segments" || key == "order" || key == "chapters") {
+    if (isObject) failCast(base::Json(type), kOptionalList);
+    if (key == "segments") {
+      sidecar_.segments.clear();
+      return Role::segmentList;
+    }
+    if (key == "order") {
+      sidecar_.order.clear();
+      sidecar_.orderFault.reset();
+      return Role::order;
+    }
+    sidecar_.chapters.clear();
+    return Role::chapterList;
+  }
+  if (key == "transcript" || key == "ai") {
+    if (!isObject) failCast(base::Json(type), kOptionalMap);
+    if (key == "ai") return Role::ai;
+    sidecar_.cues.clear();
+    return Role::transcript;
+  }
+  if (key == "generator") {
+    frames_.back().members[key] = base::Json(type);
+    return Role::dropped;
+  }
+  if (records::isNamedTopLevelKey(key)) return Role::dropped;  // "specVersion"
+  carried = &(sidecar_.extra[key] = base::Json(type));
+  return Role::carried;
+}
+
+void SidecarDecoder::close() {
+  Frame frame = std::move(frames_.back());
+  frames_.pop_back();
+  switch (frame.role) {
+    case Role::root:
+      sidecar_.generator = jf::optionalString(frame.members, "generator").value_or("unknown");
+      if (!hasMedia_) failCast(nullptr, kMap);
+      finished_ = true;
+      return;
+    case Role::media:
+      sidecar_.file = jf::requireString(frame.members, "file");
+      sidecar_.durationMs = jf::requireInt(frame.members, "durationMs");
+      hasMedia_ = true;
+      return;
+    case Role::segment:
+      sidecar_.segments.push_back(
+          records::segmentFromMembers(frame.members, std::move(segmentExtra_)));
+      return;
+    case Role::cue:
+      sidecar_.cues.push_back(records::cueFromMembers(frame.members));
+      return;
+    case Role::chapter:
+      sidecar_.chapters.push_back(records::chapterFromMembers(frame.members));
+      return;
+    case Role::ai:
+      sidecar_.aiTitle = jf::optionalString(frame.members, "title");
+      return;
+    default:
+      return;
+  }
+}
+
+bool SidecarDecoder::isRecord(Role role) {
+  return role == Role::root || role == Role::media || role == Role::segment ||
+         role == Role::cue || role == Role::chapter || role == Role::ai;
+}
+
+}  // namespace core
