@@ -31,8 +31,8 @@ class Registration {
 
 class BinaryMessenger {
  public:
-  // Called once with the reply; an empty reply means the channel had no handler
-  // (or the other end went away).
+  // Called once with the reply; an empty reply means the channel had no handler, or one
+  // of the two ends went away before the answer came.
   using Reply = std::function<void(Bytes reply)>;
   // Must call `reply` exactly once, now or later.
   using Handler = std::function<void(Bytes message, Reply reply)>;
