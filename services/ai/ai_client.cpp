@@ -1,7 +1,5 @@
 #include "services/ai/ai_client.h"
 
-#include <exception>
-
 #include <qcoro/qcorotimer.h>
 
 #include "base/strings.h"

@@ -58,11 +58,6 @@ class AiClient {
   // backoff(0), backoff(1), …; every other failure passes through at once.
   QCoro::Task<AiResponse> complete(std::vector<AiMessage> messages) const;
 
-  const AiTransport& transport() const { return *transport_; }
-  const std::string& model() const { return model_; }
-  std::int64_t maxTokens() const { return maxTokens_; }
-  int maxRetries() const { return maxRetries_; }
-
  private:
   static QCoro::Task<std::string> askWith(AiClient client, std::string text);
   static QCoro::Task<AiResponse> sendWithRetry(AiClient client, AiRequest request);

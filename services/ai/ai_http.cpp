@@ -1,6 +1,8 @@
 #include "services/ai/ai_http.h"
 
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include <QByteArray>
 #include <QNetworkAccessManager>

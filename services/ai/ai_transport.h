@@ -44,9 +44,6 @@ class AnthropicMessagesTransport final : public AiTransport {
   // function pass through unchanged.
   QCoro::Task<AiResponse> send(AiRequest request) const override;
 
-  const std::string& baseUrl() const { return baseUrl_; }
-  const std::string& version() const { return version_; }
-
  private:
   std::vector<std::pair<std::string, std::string>> headers() const;
 
