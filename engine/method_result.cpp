@@ -55,20 +55,23 @@ bool claim(bool& answered) {
 
 }  // namespace
 
+// Each answer is encoded before the result counts as answered: a value that fails to encode
+// leaves the result unanswered, so it still answers "no_reply" when dropped.
 void MethodResult::success(const Value& result) {
-  if (!state_ || !claim(state_->answered)) return;
-  state_->reply(state_->codec->encodeSuccessEnvelope(result));
+  if (!state_) return;
+  Bytes envelope = state_->codec->encodeSuccessEnvelope(result);
+  if (claim(state_->answered)) state_->reply(std::move(envelope));
 }
 
 void MethodResult::error(const std::string& code, const std::optional<std::string>& message,
                          const Value& details) {
-  if (!state_ || !claim(state_->answered)) return;
-  state_->reply(state_->codec->encodeErrorEnvelope(MethodError{code, message, details}));
+  if (!state_) return;
+  Bytes envelope = state_->codec->encodeErrorEnvelope(MethodError{code, message, details});
+  if (claim(state_->answered)) state_->reply(std::move(envelope));
 }
 
 void MethodResult::notImplemented() {
-  if (!state_ || !claim(state_->answered)) return;
-  state_->reply({});
+  if (state_ && claim(state_->answered)) state_->reply({});
 }
 
 }  // namespace engine
