@@ -112,8 +112,9 @@ class SegmentCopy {
       exact_ = false;
     } else if (done_) {
       if (!video_ && std::abs(endMs_ - segment_.sourceOutMs) > tolerance_) exact_ = false;
-    } else if (endMs_ < segment_.sourceOutMs - kShortfallToleranceMs ||
-               (!video_ && endMs_ > segment_.sourceOutMs + tolerance_)) {
+    } else if (endMs_ < segment_.sourceOutMs - kShortfallToleranceMs) {
+      // The file ended first. (Its last audio packet may run past the span's end: that is
+      // the encoder's padding, cut off where the next span begins.)
       exact_ = false;
     }
     done_ = true;
