@@ -122,10 +122,13 @@ TEST_F(CaptureBridgeCallsTest, HotKeysAndTheTrayItemCallTheApplication) {
 }
 
 TEST_F(CaptureBridgeCallsTest, RelaunchAnswersBeforeTheProgramQuits) {
-  EXPECT_EQ(harness.call("relaunch").value, Value());
+  auto reply = harness.send("relaunch");
+  bool answeredBeforeQuitting = false;
+  world->onTerminate = [&] { answeredBeforeQuitting = reply->has_value(); };
+  ASSERT_TRUE(testing_support::processEventsUntil([&] { return world->terminations == 1; }));
+  EXPECT_TRUE(answeredBeforeQuitting);
+  EXPECT_EQ((*reply)->value, Value());
   EXPECT_EQ(world->successorsStarted, 1);
-  EXPECT_EQ(world->terminations, 0);
-  EXPECT_TRUE(testing_support::processEventsUntil([&] { return world->terminations == 1; }));
 }
 
 }  // namespace

@@ -184,7 +184,10 @@ class FakeApplication final : public ApplicationControl {
     ++world_->successorsStarted;
     return true;
   }
-  void terminate() override { ++world_->terminations; }
+  void terminate() override {
+    ++world_->terminations;
+    if (world_->onTerminate) world_->onTerminate();
+  }
 
  private:
   std::shared_ptr<FakeWorld> world_;

@@ -91,6 +91,7 @@ struct FakeWorld {
   std::optional<HotkeyActions> hotkeys;
   std::optional<StatusItemActions> statusItemActions;
   int successorsStarted = 0, terminations = 0;
+  std::function<void()> onTerminate;
 };
 
 // Services wired to `world`; every slot filled.

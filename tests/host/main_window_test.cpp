@@ -51,6 +51,8 @@ TEST(MainWindow, OpensAtItsContentSizeCentredWithItsMinimumFrame) {
 TEST(MainWindow, SetWindowKeepsTheTopEdgeAndStaysOnTheScreen) {
   MainWindow window(CaptureServices{}, {});
   showFramed(window);
+  const QRect area = window.screen()->availableGeometry();
+  if (area.height() < 1000) GTEST_SKIP() << "needs a screen on which 1100 × 740 fits below the top";
   const int top = window.frameGeometry().top();
   const engine::MethodChannel app(window.engine().appMessenger(), CaptureBridge::kChannelName);
 
@@ -64,7 +66,6 @@ TEST(MainWindow, SetWindowKeepsTheTopEdgeAndStaysOnTheScreen) {
 
   testing_support::runTask(app.invokeMethod(
       "setWindow", ValueMap{{"w", 5000}, {"h", 4000}, {"minW", 380}, {"minH", 540}}));
-  const QRect area = window.screen()->availableGeometry();
   ASSERT_TRUE(testing_support::processEventsUntil(
       [&] { return window.frameGeometry().width() == area.width(); }));
   EXPECT_TRUE(area.contains(window.frameGeometry())) << "frame outside the visible area";
