@@ -23,42 +23,8 @@ constexpr int kSampleRate = 8000;
 constexpr double kFullScale = 32768.0;
 constexpr double kNormaliseAbove = 0.05;
 
-// Folds decoded samples into buckets: sample i of an expected `total` lands in bucket
-// floor(i / total * buckets), anything past the end in the last one.
-class BucketFolder {
- public:
-  BucketFolder(int buckets, double total) : peaks_(buckets, 0.0), total_(total) {}
-
-  void add(const std::int16_t* samples, int count) {
-    const double buckets = static_cast<double>(peaks_.size());
-    const auto last = static_cast<double>(peaks_.size() - 1);
-    for (int k = 0; k < count; ++k) {
-      const double bucket = std::min(last, std::floor(index_ / total_ * buckets));
-      const double value = std::abs(static_cast<int>(samples[k])) / kFullScale;
-      double& peak = peaks_[static_cast<std::size_t>(bucket)];
-      if (value > peak) peak = value;
-      index_ += 1.0;
-    }
-  }
-
-  bool empty() const { return index_ == 0.0; }
-
-  std::vector<double> normalised() && {
-    const double loudest = *std::max_element(peaks_.begin(), peaks_.end());
-    if (loudest > kNormaliseAbove) {
-      for (double& peak : peaks_) peak /= loudest;
-    }
-    return std::move(peaks_);
-  }
-
- private:
-  std::vector<double> peaks_;
-  double total_;
-  double index_ = 0.0;
-};
-
 // Decodes `stream` of `input` to the end, feeding the folder.
-void decodeInto(ff::Input& input, const ff::StreamInfo& stream, BucketFolder& folder) {
+void decodeInto(ff::Input& input, const ff::StreamInfo& stream, PeakFolder& folder) {
   ff::Decoder decoder = ff::Decoder::open(stream, 1);
   ff::Resampler resampler({kSampleRate, 1, AV_SAMPLE_FMT_S16});
   ff::PacketPtr packet = ff::allocatePacket();
@@ -85,6 +51,29 @@ void decodeInto(ff::Input& input, const ff::StreamInfo& stream, BucketFolder& fo
 
 }  // namespace
 
+PeakFolder::PeakFolder(int buckets, double expectedSamples)
+    : peaks_(static_cast<std::size_t>(std::max(1, buckets)), 0.0), expected_(expectedSamples) {}
+
+void PeakFolder::add(const std::int16_t* samples, int count) {
+  const double buckets = static_cast<double>(peaks_.size());
+  const auto last = static_cast<double>(peaks_.size() - 1);
+  for (int k = 0; k < count; ++k) {
+    const double bucket = std::min(last, std::floor(index_ / expected_ * buckets));
+    const double value = std::abs(static_cast<int>(samples[k])) / kFullScale;
+    double& peak = peaks_[static_cast<std::size_t>(bucket)];
+    if (value > peak) peak = value;
+    index_ += 1.0;
+  }
+}
+
+std::vector<double> PeakFolder::normalised() && {
+  const double loudest = *std::max_element(peaks_.begin(), peaks_.end());
+  if (loudest > kNormaliseAbove) {
+    for (double& peak : peaks_) peak /= loudest;
+  }
+  return std::move(peaks_);
+}
+
 std::vector<double> compute(const std::filesystem::path& path, int buckets) {
   buckets = std::clamp(buckets, 1, kMaxBuckets);
   ff::Input input = ff::Input::open(path);
@@ -96,7 +85,7 @@ std::vector<double> compute(const std::filesystem::path& path, int buckets) {
   if (audio == streams.end() || !(seconds > 0)) return std::vector<double>(buckets, 0.0);
 
   input.selectStreams({audio->index});
-  BucketFolder folder(buckets, seconds * kSampleRate);
+  PeakFolder folder(buckets, seconds * kSampleRate);
   try {
     decodeInto(input, *audio, folder);
   } catch (const std::exception&) {
