@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "host/capture_bridge.h"
+#include "host/media_service.h"
 #include "host/single_instance.h"
 
 namespace host {
@@ -96,6 +97,7 @@ void MainWindow::applyMinimumFrameSize() {
 CaptureServices makeSystemCaptureServices() {
   CaptureServices services;
   services.application = makeApplicationControl();
+  installMediaServices(services);
   return services;
 }
 
