@@ -83,6 +83,12 @@ TEST_F(StoryboardPlaybackTest, PlaysTheCutAndFollowsThePlayer) {
   auto pause = store->togglePlay();
   runTask(std::move(pause));
   EXPECT_FALSE(store->playing());
+
+  // Scrubbing a loaded player seeks it to the clamped playhead.
+  store->scrubTo(30000);
+  EXPECT_EQ(answer("seek"), Value(ValueMap{{"ms", 9999}}));
+  store->stepBy(-999);
+  EXPECT_EQ(answer("seek"), Value(ValueMap{{"ms", 9000}}));
 }
 
 TEST_F(StoryboardPlaybackTest, AnEditPausesAndTheNextPlayReloads) {

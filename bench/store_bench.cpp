@@ -1,0 +1,179 @@
+// The storyboard store on a generated two-hour take, beside baselines measured in the same
+// run: the memory that a hundred undo steps hold against keeping each step as the whole
+// file in compact JSON, and an edit with its save against the save alone. Prints the
+// figures, their ratios and the targets.
+#include <malloc.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
+#include "base/json.h"
+#include "bench/long_take.h"
+#include "core/capture_channel.h"
+#include "core/model/sidecar_editor.h"
+#include "core/player_channel.h"
+#include "core/storyboard_store.h"
+#include "engine/binary_messenger.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSteps = 100;
+constexpr double kMemoryTargetMb = 40;
+constexpr double kEditTargetMs = 25;
+
+// A private folder holding the long take, removed at exit, and channels whose other end
+// nobody answers (edits never wait for the host).
+class Workspace {
+ public:
+  Workspace() {
+    std::string pattern = (fs::temp_directory_path() / "brevanta-store-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    folder_ = pattern;
+    take_ = bench::makeLongTake();
+    core::SidecarEditor::write(sidecarPath(), take_);
+    auto [host, app] = engine::BinaryMessenger::createPair();
+    host_ = std::move(host);
+    app_ = std::move(app);
+    capture_ = std::make_unique<core::MethodChannelCapture>(*app_);
+  }
+  ~Workspace() {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+
+  std::string sidecarPath() const { return (folder_ / "Long take.quorvane.json").string(); }
+  const core::Sidecar& take() const { return take_; }
+
+  // A store loaded from the take as written at start.
+  std::shared_ptr<core::StoryboardStore> openStore() {
+    core::SidecarEditor::write(sidecarPath(), take_);
+    auto store = core::StoryboardStore::create(*capture_, sidecarPath(),
+                                               std::make_unique<core::MethodChannelPlayer>(*app_));
+    store->load();
+    return store;
+  }
+
+ private:
+  fs::path folder_;
+  core::Sidecar take_;
+  std::unique_ptr<engine::BinaryMessenger> host_;
+  std::unique_ptr<engine::BinaryMessenger> app_;
+  std::unique_ptr<core::MethodChannelCapture> capture_;
+};
+
+Workspace& workspace() {
+  static Workspace instance;
+  return instance;
+}
+
+// Where the edit of `step` splits the cut: a position that moves through it.
+std::int64_t splitPosition(int step, std::int64_t cutMs) {
+  return 1234 + static_cast<std::int64_t>(step) * 61'111 % (cutMs - 2000);
+}
+
+void splitAt(core::StoryboardStore& store, int step) {
+  store.setPlayhead(splitPosition(step, store.totalMs()));
+  store.splitHere();
+}
+
+// Bytes the heap holds now.
+std::size_t heapInUse() {
+  const struct mallinfo2 info = ::mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+double megabytes(std::size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+
+// The heap that a hundred undo steps of the store hold, beyond the loaded take.
+double historyMemoryOurs() {
+  auto store = workspace().openStore();
+  ::malloc_trim(0);
+  const std::size_t before = heapInUse();
+  for (int step = 0; step < kSteps; ++step) splitAt(*store, step);
+  if (store->undoDepth() != kSteps || store->error()) std::abort();
+  return megabytes(heapInUse() - before);
+}
+
+// The same hundred splits with each step kept as the whole file in compact JSON.
+double historyMemoryBaseline() {
+  core::Sidecar take = workspace().take();
+  core::Storyboard board(take);
+  std::deque<std::string> steps;
+  ::malloc_trim(0);
+  const std::size_t before = heapInUse();
+  for (int step = 0; step < kSteps; ++step) {
+    steps.push_back(base::writeJson(take.toJson(), base::JsonStyle::compact));
+    board.splitAtOutput(splitPosition(step, board.renderedDurationMs()));
+  }
+  return megabytes(heapInUse() - before);
+}
+
+void editOurs(benchmark::State& state) {
+  auto store = workspace().openStore();
+  int step = 0;
+  for (auto _ : state) splitAt(*store, step++);
+  if (store->error()) state.SkipWithError(store->error()->toString().c_str());
+}
+
+void editBaseline(benchmark::State& state) {
+  auto store = workspace().openStore();
+  for (auto _ : state) core::SidecarEditor::write(store->sidecarPath(), store->sidecar());
+}
+
+// Keeps each run's time per iteration in milliseconds, so the pair can be compared.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      times_[run.benchmark_name()] =
+          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  double milliseconds(const std::string& name) const {
+    const auto found = times_.find(name);
+    return found == times_.end() ? 0.0 : found->second;
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  workspace();
+  benchmark::RegisterBenchmark("editAndSave/ours", editOurs)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(kSteps);
+  benchmark::RegisterBenchmark("editAndSave/baseline", editBaseline)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(kSteps);
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  const double oursMb = historyMemoryOurs();
+  const double baselineMb = historyMemoryBaseline();
+  const double oursMs = reporter.milliseconds("editAndSave/ours");
+  const double baselineMs = reporter.milliseconds("editAndSave/baseline");
+  std::printf("\n%-22s %10s %10s %10s %10s\n", "measure", "ours", "baseline", "ratio", "target");
+  std::printf("%-22s %10.2f %10.2f %10.2f %10.0f\n", "100 undo steps, MB", oursMb, baselineMb,
+              oursMb / baselineMb, kMemoryTargetMb);
+  if (oursMs > 0 && baselineMs > 0) {
+    std::printf("%-22s %10.2f %10.2f %10.2f %10.0f\n", "edit and save, ms", oursMs, baselineMs,
+                oursMs / baselineMs, kEditTargetMs);
+  }
+  benchmark::Shutdown();
+}
