@@ -1,12 +1,12 @@
 // The project file and the storyboard on a generated two-hour take, each beside a
-// baseline measured in the same run: reading against nlohmann's parser alone, writing
-// against nlohmann's pretty dump into a plain file, tightening against one walk of the
-// cut per range. Prints ours / baseline ratios and our times against the targets.
+// baseline measured in the same run: reading against nlohmann's parser building its own
+// tree, encoding against nlohmann's pretty dump of a ready tree, writing against that dump
+// replaced into place the same way, tightening against one walk of the cut per range.
+// Prints ours / baseline ratios and our times against the targets.
 #include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 
@@ -63,14 +63,23 @@ void readBaseline(benchmark::State& state) {
   }
 }
 
+void encodeOurs(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(base::writeJson(workspace().take().toJson(), base::JsonStyle::pretty));
+  }
+}
+void encodeBaseline(benchmark::State& state) {
+  const base::Json document = workspace().take().toJson();
+  for (auto _ : state) benchmark::DoNotOptimize(document.dump(2));
+}
+
+// Both sides replace the file the same durable way (temporary file, flush, rename).
 void writeOurs(benchmark::State& state) {
   for (auto _ : state) core::SidecarEditor::write(workspace().scratchPath(), workspace().take());
 }
 void writeBaseline(benchmark::State& state) {
-  for (auto _ : state) {
-    std::ofstream(workspace().scratchPath(), std::ios::binary | std::ios::trunc)
-        << workspace().take().toJson().dump(2);
-  }
+  const base::Json document = workspace().take().toJson();
+  for (auto _ : state) base::writeFileAtomically(workspace().scratchPath(), document.dump(2));
 }
 
 void tightenOurs(benchmark::State& state) {
@@ -113,17 +122,21 @@ struct Pair {
 
 constexpr Pair kPairs[] = {
     {"read", readOurs, readBaseline, 30},
+    {"encode", encodeOurs, encodeBaseline, 0},
     {"write", writeOurs, writeBaseline, 20},
     {"tighten500", tightenOurs, tightenBaseline, 200},
     {"outputCues", outputCuesOurs, outputCuesBaseline, 0},
 };
 
-// Keeps each run's time per iteration (in its display unit), so pairs can be compared.
+// Keeps each benchmark's median time per iteration, so pairs can be compared; the median
+// of several repetitions stands up to a machine that is busy with other work.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      times_[run.benchmark_name()] =
+      const bool isMedian = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type == Run::RT_Aggregate && !isMedian) continue;
+      times_[run.run_name.function_name] =
           run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
     }
     ConsoleReporter::ReportRuns(runs);
@@ -143,10 +156,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   workspace();
   for (const Pair& pair : kPairs) {
-    benchmark::RegisterBenchmark((std::string(pair.name) + "/ours").c_str(), pair.ours)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string(pair.name) + "/baseline").c_str(), pair.baseline)
-        ->Unit(benchmark::kMillisecond);
+    for (const auto& [side, run] : {std::pair{"/ours", pair.ours}, {"/baseline", pair.baseline}}) {
+      benchmark::RegisterBenchmark((std::string(pair.name) + side).c_str(), run)
+          ->Unit(benchmark::kMillisecond)
+          ->Repetitions(5)
+          ->ReportAggregatesOnly(true);
+    }
   }
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;

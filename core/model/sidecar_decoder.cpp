@@ -307,7 +307,10 @@ void SidecarDecoder::open(base::Json::value_t type) {
     }
   }
   Frame frame{.role = role, .carried = carried};
-  if (isRecord(role)) frame.members = base::Json::object();
+  if (const std::size_t count = namedMemberCount(role); count > 0) {
+    frame.members = base::Json::object();
+    frame.members.get_ref<base::Json::object_t&>().reserve(count);
+  }
   frames_.push_back(std::move(frame));
 }
 
@@ -380,9 +383,22 @@ void SidecarDecoder::close() {
   }
 }
 
-bool SidecarDecoder::isRecord(Role role) {
-  return role == Role::root || role == Role::media || role == Role::segment ||
-         role == Role::cue || role == Role::chapter || role == Role::ai;
+std::size_t SidecarDecoder::namedMemberCount(Role role) {
+  switch (role) {
+    case Role::root:
+      return 8;
+    case Role::segment:
+      return 5;
+    case Role::cue:
+      return 4;
+    case Role::media:
+    case Role::chapter:
+      return 2;
+    case Role::ai:
+      return 1;
+    default:
+      return 0;
+  }
 }
 
 }  // namespace core

@@ -64,7 +64,8 @@ class SidecarDecoder final : public nlohmann::json_sax<base::Json> {
     base::Json* carried = nullptr;    // carried: where the container lives in the result
   };
 
-  static bool isRecord(Role role);
+  // How many named members a record has; 0 for a container that is no record.
+  static std::size_t namedMemberCount(Role role);
 
   void scalar(base::Json value);
   void open(base::Json::value_t type);
