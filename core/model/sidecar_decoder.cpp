@@ -5,6 +5,7 @@
 #include "base/errors.h"
 #include "base/strings.h"
 #include "core/model/json_fields.h"
+#include "core/model/json_replay.h"
 #include "core/model/sidecar_records.h"
 
 namespace core {
@@ -31,53 +32,6 @@ std::string withoutLibraryTag(const std::string& text) {
   return text;
 }
 
-// Replays a value as the parser's events.
-void replay(const base::Json& value, SidecarDecoder& decoder) {
-  using Type = base::Json::value_t;
-  switch (value.type()) {
-    case Type::object:
-      decoder.start_object(value.size());
-      for (const auto& [key, member] : value.items()) {
-        std::string name = key;
-        decoder.key(name);
-        replay(member, decoder);
-      }
-      decoder.end_object();
-      return;
-    case Type::array:
-      decoder.start_array(value.size());
-      for (const base::Json& element : value) replay(element, decoder);
-      decoder.end_array();
-      return;
-    case Type::string: {
-      std::string text = value.get<std::string>();
-      decoder.string(text);
-      return;
-    }
-    case Type::boolean:
-      decoder.boolean(value.get<bool>());
-      return;
-    case Type::number_integer:
-      decoder.number_integer(value.get<std::int64_t>());
-      return;
-    case Type::number_unsigned:
-      decoder.number_unsigned(value.get<std::uint64_t>());
-      return;
-    case Type::number_float:
-      decoder.number_float(value.get<double>(), {});
-      return;
-    case Type::binary: {
-      base::Json::binary_t bytes = value.get_binary();
-      decoder.binary(bytes);
-      return;
-    }
-    case Type::null:
-    case Type::discarded:
-      decoder.null();
-      return;
-  }
-}
-
 }  // namespace
 
 Sidecar SidecarDecoder::decode(std::string_view text) {
@@ -94,7 +48,7 @@ Sidecar SidecarDecoder::decode(std::string_view text) {
 
 Sidecar SidecarDecoder::decode(const base::Json& document) {
   SidecarDecoder decoder;
-  replay(document, decoder);
+  replayJson(document, decoder);
   return decoder.take();
 }
 
