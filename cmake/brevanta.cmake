@@ -42,5 +42,5 @@ function(brevanta_test name dir)
     set(lock RESOURCE_LOCK desktop)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300 ${lock})
+    PROPERTIES TIMEOUT 300 ${lock} LABELS "${ARG_LABELS}")
 endfunction()
