@@ -5,12 +5,14 @@
 #include <malloc.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -130,13 +132,53 @@ void editBaseline(benchmark::State& state) {
   for (auto _ : state) core::SidecarEditor::write(store->sidecarPath(), store->sidecar());
 }
 
-// Keeps each run's time per iteration in milliseconds, so the pair can be compared.
+// One undo step: ours shares the unchanged transcript and carried values, the baseline is
+// the whole file as compact JSON.
+void snapshotOurs(benchmark::State& state) {
+  core::SidecarSnapshots snapshots;
+  core::Sidecar take = workspace().take();
+  std::deque<std::shared_ptr<const core::SidecarSnapshot>> steps;
+  for (auto _ : state) {
+    steps.push_back(snapshots.take(take));
+    take.order.push_back(take.order.front());
+    take.order.erase(take.order.begin());
+  }
+}
+
+void snapshotBaseline(benchmark::State& state) {
+  core::Sidecar take = workspace().take();
+  std::deque<std::string> steps;
+  for (auto _ : state) {
+    steps.push_back(base::writeJson(take.toJson(), base::JsonStyle::compact));
+    take.order.push_back(take.order.front());
+    take.order.erase(take.order.begin());
+  }
+}
+
+struct Pair {
+  const char* name;
+  void (*ours)(benchmark::State&);
+  void (*baseline)(benchmark::State&);
+  const char* unit;
+  double target;  // 0 when the issue sets none
+};
+
+constexpr Pair kPairs[] = {
+    {"editAndSave", editOurs, editBaseline, "ms", kEditTargetMs},
+    {"undoStep", snapshotOurs, snapshotBaseline, "ms", 0},
+};
+
+// Keeps each benchmark's best time per iteration in milliseconds over its repetitions, so
+// that the pairs can be compared on a busy machine.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      times_[run.benchmark_name()] =
+      if (run.run_type != Run::RT_Iteration) continue;
+      const double ms =
           run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+      auto [entry, inserted] = times_.try_emplace(run.run_name.function_name, ms);
+      if (!inserted) entry->second = std::min(entry->second, ms);
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -154,26 +196,31 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   workspace();
-  benchmark::RegisterBenchmark("editAndSave/ours", editOurs)
-      ->Unit(benchmark::kMillisecond)
-      ->Iterations(kSteps);
-  benchmark::RegisterBenchmark("editAndSave/baseline", editBaseline)
-      ->Unit(benchmark::kMillisecond)
-      ->Iterations(kSteps);
+  for (const Pair& pair : kPairs) {
+    for (auto [side, run] : {std::pair{"/ours", pair.ours}, std::pair{"/baseline", pair.baseline}}) {
+      benchmark::RegisterBenchmark((std::string(pair.name) + side).c_str(), run)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(kSteps)
+          ->Repetitions(3)
+          ->ReportAggregatesOnly(false);
+    }
+  }
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
   const double oursMb = historyMemoryOurs();
   const double baselineMb = historyMemoryBaseline();
-  const double oursMs = reporter.milliseconds("editAndSave/ours");
-  const double baselineMs = reporter.milliseconds("editAndSave/baseline");
   std::printf("\n%-22s %10s %10s %10s %10s\n", "measure", "ours", "baseline", "ratio", "target");
   std::printf("%-22s %10.2f %10.2f %10.2f %10.0f\n", "100 undo steps, MB", oursMb, baselineMb,
               oursMb / baselineMb, kMemoryTargetMb);
-  if (oursMs > 0 && baselineMs > 0) {
-    std::printf("%-22s %10.2f %10.2f %10.2f %10.0f\n", "edit and save, ms", oursMs, baselineMs,
-                oursMs / baselineMs, kEditTargetMs);
+  for (const Pair& pair : kPairs) {
+    const double ours = reporter.milliseconds(std::string(pair.name) + "/ours");
+    const double baseline = reporter.milliseconds(std::string(pair.name) + "/baseline");
+    if (ours <= 0 || baseline <= 0) continue;
+    std::printf("%-22s %10.2f %10.2f %10.2f %10s\n", (std::string(pair.name) + ", " + pair.unit).c_str(),
+                ours, baseline, ours / baseline,
+                pair.target > 0 ? std::to_string(static_cast<int>(pair.target)).c_str() : "-");
   }
   benchmark::Shutdown();
 }
