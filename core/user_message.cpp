@@ -23,6 +23,9 @@ UserMessage::UserMessage(std::string text) : text_(std::move(text)) {}
 UserMessage::UserMessage(UserMessageCode code, std::optional<std::int64_t> arg)
     : code_(code), arg_(arg) {}
 
+UserMessage::UserMessage(std::string text, UserMessageCode code, std::optional<std::int64_t> arg)
+    : text_(std::move(text)), code_(code), arg_(arg) {}
+
 UserMessage UserMessage::fromFailure(std::exception_ptr failure) {
   return UserMessage(base::describeFailure(failure));
 }

@@ -25,6 +25,8 @@ class UserMessage {
  public:
   explicit UserMessage(std::string text);
   explicit UserMessage(UserMessageCode code, std::optional<std::int64_t> arg = std::nullopt);
+  // Both: the text wins wherever the message is shown.
+  UserMessage(std::string text, UserMessageCode code, std::optional<std::int64_t> arg = std::nullopt);
 
   // A literal message holding the failure's text as the runtime renders it
   // ("Bad state: …", "Exception: …", "PlatformException(…)").
