@@ -121,7 +121,9 @@ void SidecarDecoder::scalar(base::Json value) {
   Frame& parent = frames_.back();
   switch (parent.role) {
     case Role::root:
-      rootScalar(parent.key, std::move(value));
+      if (enterRootMember(parent.key, value) == Role::carried) {
+        sidecar_.extra[parent.key] = std::move(value);
+      }
       return;
     case Role::media:
     case Role::cue:
@@ -161,30 +163,6 @@ void SidecarDecoder::scalar(base::Json value) {
   }
 }
 
-void SidecarDecoder::rootScalar(const std::string& key, base::Json value) {
-  // A null named member reads as an absent one; any other scalar there is the wrong type.
-  if (key == "generator") {
-    frames_.back().members[key] = std::move(value);
-  } else if (key == "media") {
-    if (!value.is_null()) failCast(value, kMap);
-    hasMedia_ = false;
-  } else if (key == "segments" || key == "order" || key == "chapters") {
-    if (!value.is_null()) failCast(value, kOptionalList);
-    if (key == "segments") sidecar_.segments.clear();
-    if (key == "order") {
-      sidecar_.order.clear();
-      sidecar_.orderFault.reset();
-    }
-    if (key == "chapters") sidecar_.chapters.clear();
-  } else if (key == "transcript" || key == "ai") {
-    if (!value.is_null()) failCast(value, kOptionalMap);
-    if (key == "transcript") sidecar_.cues.clear();
-    if (key == "ai") sidecar_.aiTitle.reset();
-  } else if (!records::isNamedTopLevelKey(key)) {
-    sidecar_.extra[key] = std::move(value);
-  }
-}
-
 // The runtime keeps a non-string element of "order" until the cut is listed, so the read
 // succeeds and remembers the fault.
 void SidecarDecoder::orderElement(base::Json value) {
@@ -210,7 +188,8 @@ void SidecarDecoder::open(base::Json::value_t type) {
     Frame& parent = frames_.back();
     switch (parent.role) {
       case Role::root:
-        role = rootContainer(parent.key, type, carried);
+        role = enterRootMember(parent.key, base::Json(type));
+        if (role == Role::carried) carried = &(sidecar_.extra[parent.key] = base::Json(type));
         break;
       case Role::media:
       case Role::cue:
@@ -268,41 +247,63 @@ void SidecarDecoder::open(base::Json::value_t type) {
   frames_.push_back(std::move(frame));
 }
 
-SidecarDecoder::Role SidecarDecoder::rootContainer(const std::string& key,
-                                                   base::Json::value_t type,
-                                                   base::Json*& carried) {
-  const bool isObject = type == base::Json::value_t::object;
-  if (key == "media") {
-    if (!isObject) failCast(base::Json(type), kMap);
-    return Role::media;
-  }
-  if (key == "segments" || key == "order" || key == "chapters") {
-    if (isObject) failCast(base::Json(type), kOptionalList);
-    if (key == "segments") {
-      sidecar_.segments.clear();
-      return Role::segmentList;
-    }
-    if (key == "order") {
-      sidecar_.order.clear();
-      sidecar_.orderFault.reset();
-      return Role::order;
-    }
-    sidecar_.chapters.clear();
-    return Role::chapterList;
-  }
-  if (key == "transcript" || key == "ai") {
-    if (!isObject) failCast(base::Json(type), kOptionalMap);
-    if (key == "ai") return Role::ai;
-    sidecar_.cues.clear();
-    return Role::transcript;
+SidecarDecoder::Role SidecarDecoder::enterRootMember(const std::string& key,
+                                                     const base::Json& value) {
+  struct NamedContainer {
+    const char* key;
+    base::Json::value_t type;
+    const char* expected;
+    Role role;
+  };
+  static constexpr NamedContainer kNamedContainers[] = {
+      {"media", base::Json::value_t::object, kMap, Role::media},
+      {"segments", base::Json::value_t::array, kOptionalList, Role::segmentList},
+      {"order", base::Json::value_t::array, kOptionalList, Role::order},
+      {"transcript", base::Json::value_t::object, kOptionalMap, Role::transcript},
+      {"chapters", base::Json::value_t::array, kOptionalList, Role::chapterList},
+      {"ai", base::Json::value_t::object, kOptionalMap, Role::ai},
+  };
+  for (const NamedContainer& named : kNamedContainers) {
+    if (key != named.key) continue;
+    // A repeated key replaces what the earlier one gave; null reads as absent.
+    resetRootMember(named.role);
+    if (value.is_null()) return Role::dropped;
+    if (value.type() != named.type) failCast(value, named.expected);
+    return named.role;
   }
   if (key == "generator") {
-    frames_.back().members[key] = base::Json(type);
+    // Checked with the document's other members when it closes.
+    frames_.front().members[key] = value;
     return Role::dropped;
   }
   if (records::isNamedTopLevelKey(key)) return Role::dropped;  // "specVersion"
-  carried = &(sidecar_.extra[key] = base::Json(type));
   return Role::carried;
+}
+
+void SidecarDecoder::resetRootMember(Role role) {
+  switch (role) {
+    case Role::media:
+      hasMedia_ = false;
+      return;
+    case Role::segmentList:
+      sidecar_.segments.clear();
+      return;
+    case Role::order:
+      sidecar_.order.clear();
+      sidecar_.orderFault.reset();
+      return;
+    case Role::transcript:
+      sidecar_.cues.clear();
+      return;
+    case Role::chapterList:
+      sidecar_.chapters.clear();
+      return;
+    case Role::ai:
+      sidecar_.aiTitle.reset();
+      return;
+    default:
+      return;
+  }
 }
 
 void SidecarDecoder::close() {

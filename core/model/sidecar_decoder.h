@@ -70,8 +70,10 @@ class SidecarDecoder final : public nlohmann::json_sax<base::Json> {
   void scalar(base::Json value);
   void open(base::Json::value_t type);
   void close();
-  Role rootContainer(const std::string& key, base::Json::value_t type, base::Json*& carried);
-  void rootScalar(const std::string& key, base::Json value);
+  // The role of a member of the document by its key and value (for a container, an empty
+  // one of its type); Role::carried for a key that the format does not name.
+  Role enterRootMember(const std::string& key, const base::Json& value);
+  void resetRootMember(Role role);
   void orderElement(base::Json value);
   Sidecar take();
 
