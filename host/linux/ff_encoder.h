@@ -15,6 +15,7 @@ struct H264Settings {
   Rational frameRate{30, 1};
   std::string preset = "veryfast";
   int crf = 18;
+  int maxBFrames = -1;  // -1: the preset's choice; 0 keeps pts == dts (live capture)
   bool globalHeader = true;  // true for MP4 output
 };
 

@@ -1,0 +1,333 @@
+// Recording under the test desktop: a private X server and a sound server whose default
+// sink is a null sink and whose default source is a 440 Hz sine.
+#include "host/recorder.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include <QPalette>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "host/capture_error.h"
+#include "host/exporter.h"
+#include "host/shareable_content.h"
+#include "support/run_task.h"
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::runTask;
+
+QByteArray run(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.start(program, arguments);
+  process.waitForFinished(60000);
+  return process.readAllStandardOutput();
+}
+
+nlohmann::json probe(const fs::path& file) {
+  return nlohmann::json::parse(run("ffprobe", {"-v", "error", "-count_frames", "-show_entries",
+                                                "stream=codec_name,codec_type,width,height,"
+                                                "sample_rate,channels,nb_read_frames",
+                                                "-of", "json", QString::fromStdString(file)})
+                                   .toStdString());
+}
+
+const nlohmann::json* streamOf(const nlohmann::json& probed, const std::string& type) {
+  for (const auto& stream : probed["streams"]) {
+    if (stream["codec_type"] == type) return &stream;
+  }
+  return nullptr;
+}
+
+// Root mean square of the take's sound, decoded to mono.
+double soundLevel(const fs::path& file) {
+  const QByteArray pcm = run("ffmpeg", {"-v", "error", "-i", QString::fromStdString(file),
+                                        "-map", "0:a:0", "-ac", "1", "-f", "s16le", "-"});
+  const auto* samples = reinterpret_cast<const std::int16_t*>(pcm.constData());
+  const auto count = static_cast<std::size_t>(pcm.size()) / 2;
+  double sum = 0;
+  for (std::size_t i = 0; i < count; ++i) sum += double(samples[i]) * samples[i];
+  return count == 0 ? 0 : std::sqrt(sum / double(count)) / 32768.0;
+}
+
+std::string failureOf(QCoro::Task<void> task) {
+  try {
+    runTask(std::move(task));
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+  return "no failure";
+}
+
+class RecorderTest : public ::testing::Test {
+ protected:
+  fs::path take() const { return fs::path(folder_.path().toStdString()) / "Brevanta 2026-12-12 at 10.04.05.mp4"; }
+  fs::path part(std::size_t n) const { return recordingPartPath(take(), n); }
+
+  StartRequest displayRequest() const {
+    StartRequest request;
+    request.kind = "display";
+    request.id = queryShareableContent().displays.at(0).id;
+    request.mic = true;
+    request.systemAudio = true;
+    request.path = take().string();
+    request.maxEdge = 1280;
+    return request;
+  }
+
+  std::shared_ptr<Recorder> start(StartRequest request) {
+    return runTask(Recorder::start(std::move(request), join()));
+  }
+
+  // The exporter's join, noting what it was given.
+  JoinParts join() {
+    return [this](const std::vector<fs::path>& parts, const fs::path& target) {
+      joined_ = parts;
+      Exporter::concat(parts, target);
+    };
+  }
+
+  std::vector<fs::path> filesInFolder() const {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder_.path().toStdString())) {
+      files.push_back(entry.path().filename());
+    }
+    return files;
+  }
+
+  QTemporaryDir folder_;
+  std::vector<fs::path> joined_;
+};
+
+TEST(RecordingPartPath, ReplacesTheExtensionOrAppends) {
+  EXPECT_EQ(recordingPartPath("/m/Brevanta 2025-03-02 at 10.04.05.mp4", 0),
+            "/m/Brevanta 2025-03-02 at 10.04.05.recording-part-0.mp4");
+  EXPECT_EQ(recordingPartPath("/m/take.mov", 12), "/m/take.recording-part-12.mp4");
+  EXPECT_EQ(recordingPartPath("/m/take", 1), "/m/take.recording-part-1.mp4");
+}
+
+TEST_F(RecorderTest, OnePartIsSettledIntoAPlayableTake) {
+  auto recorder = start(displayRequest());
+  EXPECT_EQ(recorder->parts(), std::vector<fs::path>{part(0)});
+  QElapsedTimer clock;
+  clock.start();
+  QTest::qWait(3000);
+  const std::int64_t recordedMs = clock.elapsed();
+  const RecordingResult result = runTask(recorder->stop());
+
+  EXPECT_EQ(result.path, take().string());
+  EXPECT_EQ(result.width, 1280);
+  EXPECT_EQ(result.height, 720);
+  EXPECT_NEAR(double(result.durationMs), double(recordedMs), 100.0);
+  EXPECT_EQ(joined_, std::vector<fs::path>{part(0)});
+  EXPECT_EQ(filesInFolder(), std::vector<fs::path>{take().filename()});
+  const nlohmann::json probed = probe(take());
+  const auto* video = streamOf(probed, "video");
+  const auto* sound = streamOf(probed, "audio");
+  ASSERT_TRUE(video && sound) << probed.dump();
+  EXPECT_EQ((*video)["codec_name"], "h264");
+  EXPECT_EQ((*video)["width"], 1280);
+  EXPECT_EQ((*video)["height"], 720);
+  EXPECT_EQ((*sound)["codec_name"], "aac");
+  EXPECT_EQ((*sound)["sample_rate"], "48000");
+  EXPECT_EQ((*sound)["channels"], 2);
+  EXPECT_EQ(recorder->framesDropped(), 0);
+}
+
+TEST_F(RecorderTest, PausedStretchesBecomePartsJoinedInOrder) {
+  auto recorder = start(displayRequest());
+  QTest::qWait(1000);
+  runTask(recorder->pause());
+  QTest::qWait(700);  // not recorded
+  recorder->resume();
+  QTest::qWait(1000);
+  runTask(recorder->pause());
+  recorder->resume();
+  QTest::qWait(1000);
+  const RecordingResult result = runTask(recorder->stop());
+
+  EXPECT_EQ(joined_, (std::vector<fs::path>{part(0), part(1), part(2)}));
+  EXPECT_EQ(filesInFolder(), std::vector<fs::path>{take().filename()});
+  EXPECT_GT(result.durationMs, 2700);
+  EXPECT_LT(result.durationMs, 3500) << "the paused stretch is not in the take";
+}
+
+TEST_F(RecorderTest, PauseAndResumeFollowTheRecordingsState) {
+  auto recorder = start(displayRequest());
+  QTest::qWait(500);
+
+  recorder->resume();  // recording already: nothing happens
+  EXPECT_EQ(recorder->parts().size(), 1u);
+
+  // A second pause while one is pending, and a pause while paused, are refused.
+  auto first = recorder->pause();
+  EXPECT_EQ(failureOf(recorder->pause()), "Nothing to pause.");
+  runTask(std::move(first));
+  EXPECT_EQ(failureOf(recorder->pause()), "Nothing to pause.");
+  EXPECT_FALSE(fs::exists(part(1)));
+
+  // Stopped while paused: the stream ends without a finish wait, the part is settled.
+  const RecordingResult result = runTask(recorder->stop());
+  EXPECT_EQ(joined_, std::vector<fs::path>{part(0)});
+  EXPECT_TRUE(fs::exists(result.path));
+  EXPECT_THROW(recorder->resume(), CaptureError);
+  EXPECT_EQ(failureOf([&]() -> QCoro::Task<void> { co_await recorder->stop(); }()),
+            "No recording is running.");
+}
+
+TEST_F(RecorderTest, MissingPartsAreSkippedAndNoneLeftFails) {
+  auto recorder = start(displayRequest());
+  QTest::qWait(500);
+  runTask(recorder->pause());
+  fs::remove(part(0));
+  recorder->resume();
+  QTest::qWait(800);
+  runTask(recorder->stop());
+  EXPECT_EQ(joined_, std::vector<fs::path>{part(1)});
+  EXPECT_TRUE(fs::exists(take()));
+
+  fs::remove(take());
+  auto second = start(displayRequest());
+  QTest::qWait(500);
+  runTask(second->pause());
+  fs::remove(part(0));
+  EXPECT_EQ(failureOf([&]() -> QCoro::Task<void> { co_await second->stop(); }()),
+            "Recording file was not written.");
+  EXPECT_FALSE(fs::exists(take()));
+}
+
+TEST_F(RecorderTest, ZeroFramesPerSecondRecordsOneFrameASecond) {
+  StartRequest request = displayRequest();
+  request.fps = 0;
+  request.mic = false;
+  request.systemAudio = false;
+  auto recorder = start(request);
+  QTest::qWait(3500);
+  runTask(recorder->stop());
+  const nlohmann::json probed = probe(take());
+  ASSERT_EQ(probed["streams"].size(), 1u) << "no sound was asked for";
+  const int frames = std::stoi(probed["streams"][0]["nb_read_frames"].get<std::string>());
+  EXPECT_GE(frames, 3);
+  EXPECT_LE(frames, 5);
+}
+
+TEST_F(RecorderTest, RecordsOneWindowAtItsOwnSize) {
+  QWidget window;
+  window.setWindowTitle(QStringLiteral("recorded window"));
+  QPalette palette;
+  palette.setColor(QPalette::Window, QColor(250, 20, 20));
+  window.setPalette(palette);
+  window.setAutoFillBackground(true);
+  window.resize(400, 300);
+  window.show();
+  const auto id = static_cast<std::uint32_t>(window.winId());
+  ASSERT_TRUE(testing_support::processEventsUntil([&] {
+    for (const auto& w : queryShareableContent().windows) {
+      if (w.id == id) return true;
+    }
+    return false;
+  }));
+  QTest::qWait(300);  // let it paint
+
+  StartRequest request = displayRequest();
+  request.kind = "window";
+  request.id = id;
+  auto recorder = start(request);
+  QTest::qWait(1500);
+  const RecordingResult result = runTask(recorder->stop());
+  EXPECT_EQ(result.width, 400);
+  EXPECT_EQ(result.height, 300);
+
+  const QByteArray rgb = run("ffmpeg", {"-v", "error", "-ss", "1", "-i", QString::fromStdString(take()),
+                                        "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+  ASSERT_EQ(rgb.size(), 400 * 300 * 3);
+  const auto corner = (40 * 400 + 40) * 3;  // away from the pointer, which may be drawn mid-window
+  EXPECT_NEAR(std::uint8_t(rgb[corner]), 250, 12);
+  EXPECT_NEAR(std::uint8_t(rgb[corner + 1]), 20, 12);
+  EXPECT_NEAR(std::uint8_t(rgb[corner + 2]), 20, 12);
+}
+
+TEST_F(RecorderTest, SoundComesFromTheSystemAndTheMicrophone) {
+  struct Case {
+    const char* name;
+    bool systemAudio;
+    bool mic;
+    bool playTone;
+    bool heard;
+  };
+  const Case cases[] = {
+      {"a tone played into the default sink", true, false, true, true},
+      {"system sound while nothing plays", true, false, false, false},
+      {"the default source (a sine)", false, true, false, true},
+  };
+  for (const Case& c : cases) {
+    StartRequest request = displayRequest();
+    request.systemAudio = c.systemAudio;
+    request.mic = c.mic;
+    auto recorder = start(request);
+    QProcess tone;
+    if (c.playTone) {
+      tone.start("ffmpeg", {"-v", "error", "-re", "-f", "lavfi", "-i", "sine=frequency=1000:duration=2",
+                            "-f", "pulse", "-buffer_duration", "100", "default"});
+    }
+    QTest::qWait(2000);
+    tone.waitForFinished(5000);
+    runTask(recorder->stop());
+    const double level = soundLevel(take());
+    if (c.heard) {
+      EXPECT_GT(level, 0.05) << c.name;
+    } else {
+      EXPECT_LT(level, 0.001) << c.name;
+    }
+    fs::remove(take());
+  }
+}
+
+TEST_F(RecorderTest, AStartForAGoneSourceFailsAndLeavesNothing) {
+  StartRequest display = displayRequest();
+  display.id = 12345;
+  EXPECT_EQ(failureOf([&]() -> QCoro::Task<void> { co_await Recorder::start(display, join()); }()),
+            "Display no longer available.");
+  StartRequest window = displayRequest();
+  window.kind = "window";
+  window.id = 1;
+  EXPECT_EQ(failureOf([&]() -> QCoro::Task<void> { co_await Recorder::start(window, join()); }()),
+            "Window no longer available \u2014 was it closed?");
+  EXPECT_TRUE(filesInFolder().empty());
+}
+
+TEST_F(RecorderTest, ACaptureFailureFailsPauseAndStopAndKeepsTheParts) {
+  auto window = std::make_unique<QWidget>();
+  window->resize(300, 200);
+  window->show();
+  const auto id = static_cast<std::uint32_t>(window->winId());
+  ASSERT_TRUE(testing_support::processEventsUntil([&] {
+    for (const auto& w : queryShareableContent().windows) {
+      if (w.id == id) return true;
+    }
+    return false;
+  }));
+  StartRequest request = displayRequest();
+  request.kind = "window";
+  request.id = id;
+  auto recorder = start(request);
+  QTest::qWait(1000);
+  window.reset();  // the recorded window goes away
+  QTest::qWait(1000);
+
+  const std::string pauseFailure = failureOf(recorder->pause());
+  EXPECT_TRUE(pauseFailure.starts_with("Cannot capture the screen")) << pauseFailure;
+  EXPECT_EQ(failureOf([&]() -> QCoro::Task<void> { co_await recorder->stop(); }()), pauseFailure);
+  EXPECT_TRUE(fs::exists(part(0)));
+  EXPECT_FALSE(fs::exists(take()));
+}
+
+}  // namespace
+}  // namespace host
