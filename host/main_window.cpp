@@ -7,6 +7,7 @@
 
 #include "host/capture_bridge.h"
 #include "host/media_service.h"
+#include "host/recorder_service.h"
 #include "host/single_instance.h"
 
 namespace host {
@@ -98,6 +99,7 @@ CaptureServices makeSystemCaptureServices() {
   CaptureServices services;
   services.application = makeApplicationControl();
   installMediaServices(services);
+  services.recording = std::make_unique<RecorderService>();
   return services;
 }
 
