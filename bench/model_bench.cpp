@@ -83,11 +83,11 @@ void writeBaseline(benchmark::State& state) {
 }
 
 void tightenOurs(benchmark::State& state) {
-  const auto ranges =
-      bench::tighteningRanges(core::Storyboard(const_cast<core::Sidecar&>(workspace().take())).renderedDurationMs());
+  core::Sidecar original = workspace().take();
+  const auto ranges = bench::tighteningRanges(core::Storyboard(original).renderedDurationMs());
   for (auto _ : state) {
     state.PauseTiming();
-    core::Sidecar sidecar = workspace().take();
+    core::Sidecar sidecar = original;
     state.ResumeTiming();
     core::Storyboard board(sidecar);
     for (const auto& [a, b] : ranges) board.snipOutputRangeRaw(a, b);
