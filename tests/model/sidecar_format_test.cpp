@@ -155,6 +155,15 @@ TEST(SidecarFormatTest, DecodesRecordsAndDefaults) {
   EXPECT_TRUE(sidecar.extra.empty());
 }
 
+TEST(SidecarFormatTest, SegmentReadsAloneWithItsExtrasAfterTitle) {
+  const Segment segment = Segment::fromJson(base::parseJson(
+      R"({"sourceFile": "O.mp4", "id": "r", "sourceInMs": 1, "sourceOutMs": 2, "title": "T", "x": [1]})"));
+  EXPECT_EQ(base::writeJson(segment.toJson(), base::JsonStyle::compact),
+            R"({"id":"r","sourceInMs":1,"sourceOutMs":2,"state":"kept","title":"T","sourceFile":"O.mp4","x":[1]})");
+  EXPECT_FALSE(segment.isFromOwnMedia());
+  EXPECT_THROW(Segment::fromJson(base::parseJson("[]")), base::TypeError);
+}
+
 TEST(SidecarFormatTest, ReplacedExtraKeepsItsPlaceAndNewOnesAppend) {
   Sidecar sidecar = Sidecar::fromJson(base::parseJson(
       R"({"media": {"file": "T.mp4", "durationMs": 1}, "peaks": 1, "look": 2})"));
