@@ -190,7 +190,8 @@ bool copySpan(const Composition& composition, const PlacedSpan& span,
 
 }  // namespace
 
-bool copyComposition(const Composition& composition, const std::filesystem::path& output) {
+bool copyComposition(const Composition& composition, const std::filesystem::path& output,
+                     IndexPlacement index) {
   if (!copyable(composition)) return false;
   ff::Muxer muxer = ff::Muxer::create(output);
   std::vector<OutputStream> outputs;
@@ -200,7 +201,7 @@ bool copyComposition(const Composition& composition, const std::filesystem::path
     stream.index = muxer.addStream(*first.parameters, first.timeBase);
     outputs.push_back(stream);
   }
-  muxer.begin(kExportMuxerOptions);
+  muxer.begin(muxerOptions(index));
   for (OutputStream& stream : outputs) {
     const ff::Rational base = muxer.timeBase(stream.index);
     stream.timeBase = {base.num, base.den};

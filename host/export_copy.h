@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "host/composition.h"
+#include "host/export_render.h"
 
 // Writing a composition into a new MP4 by copying its compressed samples.
 namespace host {
@@ -14,6 +15,7 @@ namespace host {
 // encoder-delay packets of spans after the first are left out so joins do not drift.
 // Returns false when the copy would not be exact (`output` then holds a partial file the
 // caller removes); throws when reading or writing fails. Blocking; any thread.
-bool copyComposition(const Composition& composition, const std::filesystem::path& output);
+bool copyComposition(const Composition& composition, const std::filesystem::path& output,
+                     IndexPlacement index);
 
 }  // namespace host

@@ -75,8 +75,12 @@ const CompositionTrack* pictureTrack(const Composition& composition) {
 
 }  // namespace
 
+std::string muxerOptions(IndexPlacement index) {
+  return index == IndexPlacement::front ? "movflags=+faststart" : "";
+}
+
 void renderComposition(const Composition& composition, const std::optional<Look>& look,
-                       const std::filesystem::path& output) {
+                       const std::filesystem::path& output, IndexPlacement index) {
   const CompositionTrack* videoTrack = pictureTrack(composition);
   const bool hasAudio = !composition.tracksOf(MediaType::audio).empty();
   if ((videoTrack == nullptr && !hasAudio) || composition.durationMs() <= 0) {
@@ -106,7 +110,7 @@ void renderComposition(const Composition& composition, const std::optional<Look>
     audio.emplace(EncodedStream{ff::Encoder::openAac(settings)});
     audio->streamIndex = muxer.addStream(*audio->encoder.context());
   }
-  muxer.begin(kExportMuxerOptions);
+  muxer.begin(muxerOptions(index));
 
   // Stages: decode (and fit) → look → this thread, which encodes and muxes.
   std::optional<VideoTimeline> timeline;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "host/composition.h"
 #include "host/export_look.h"
@@ -14,13 +15,17 @@ namespace host {
 inline constexpr const char* kExportH264Preset = "veryfast";
 inline constexpr int kExportH264Crf = 18;
 inline constexpr int kExportAacBitRate = 160000;
-inline constexpr const char* kExportMuxerOptions = "movflags=+faststart";
+
+// Where the MP4 index goes: at the front for files that are shared and streamed (one more
+// pass over the file), at the end for takes played from the disk.
+enum class IndexPlacement { front, end };
+std::string muxerOptions(IndexPlacement index);
 
 // Writes `composition` to `output` as H.264 (the first video track, with `look` drawn
 // when given) and AAC (every audio track mixed). Decoding, the look and encoding run on
 // separate threads. Throws on failure, leaving a partial file the caller removes.
 // Blocking; any thread.
 void renderComposition(const Composition& composition, const std::optional<Look>& look,
-                       const std::filesystem::path& output);
+                       const std::filesystem::path& output, IndexPlacement index);
 
 }  // namespace host

@@ -33,14 +33,15 @@ auto attempt(const std::filesystem::path& temporary, Attempt&& run) {
 
 // Copies when that is exact, else re-encodes; the copy's own failure is dropped in favour
 // of the re-encode, whose failure is the one reported.
-void copyOrRender(const Composition& composition, const std::filesystem::path& temporary) {
+void copyOrRender(const Composition& composition, const std::filesystem::path& temporary,
+                  IndexPlacement index) {
   bool copied = false;
   try {
-    copied = attempt(temporary, [&] { return copyComposition(composition, temporary); });
+    copied = attempt(temporary, [&] { return copyComposition(composition, temporary, index); });
   } catch (const std::exception&) {
     copied = false;
   }
-  if (!copied) attempt(temporary, [&] { renderComposition(composition, std::nullopt, temporary); });
+  if (!copied) attempt(temporary, [&] { renderComposition(composition, std::nullopt, temporary, index); });
 }
 
 void moveIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& output) {
@@ -71,9 +72,9 @@ void exportCut(const std::filesystem::path& source, const std::vector<Span>& spa
   const Composition composition = buildComposition(source, spans);
   const std::filesystem::path temporary = temporaryPathFor(output);
   if (look && hasPicture(composition)) {
-    attempt(temporary, [&] { renderComposition(composition, look, temporary); });
+    attempt(temporary, [&] { renderComposition(composition, look, temporary, IndexPlacement::front); });
   } else {
-    copyOrRender(composition, temporary);
+    copyOrRender(composition, temporary, IndexPlacement::front);
   }
   moveIntoPlace(temporary, output);
 }
@@ -82,7 +83,7 @@ void concat(const std::vector<std::filesystem::path>& parts, const std::filesyst
   if (parts.empty()) throw CaptureError(std::string(messages::kConcatFailed));
   const Composition composition = Composition::ofWholeFiles(parts);
   const std::filesystem::path temporary = temporaryPathFor(target);
-  copyOrRender(composition, temporary);
+  copyOrRender(composition, temporary, IndexPlacement::end);
   moveIntoPlace(temporary, target);
 }
 

@@ -2,9 +2,12 @@
 
 extern "C" {
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 }
 
 namespace host::ff {
+
+void logErrorsOnly() { av_log_set_level(AV_LOG_ERROR); }
 
 std::string errorText(int code) {
   char buffer[AV_ERROR_MAX_STRING_SIZE] = {};

@@ -21,6 +21,10 @@ class Error : public std::runtime_error {
   int code_ = 0;
 };
 
+// Lets FFmpeg's own log write only errors to standard error (its default also prints
+// encoder statistics and notes). Process-wide; call once at start-up.
+void logErrorsOnly();
+
 // av_strerror's text for `code`.
 std::string errorText(int code);
 

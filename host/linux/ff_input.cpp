@@ -26,6 +26,21 @@ MediaKind kindOf(AVMediaType type) {
   }
 }
 
+// Containers such as MP4 describe every stream in their header; probing them further
+// decodes frames for nothing, so only a header that leaves a stream undescribed is probed.
+bool needsProbing(const AVFormatContext& context) {
+  if (context.nb_streams == 0 || context.duration == AV_NOPTS_VALUE) return true;
+  for (unsigned i = 0; i < context.nb_streams; ++i) {
+    const AVCodecParameters& codec = *context.streams[i]->codecpar;
+    if (codec.codec_type == AVMEDIA_TYPE_VIDEO && (codec.width <= 0 || codec.height <= 0)) return true;
+    if (codec.codec_type == AVMEDIA_TYPE_AUDIO &&
+        (codec.sample_rate <= 0 || codec.ch_layout.nb_channels <= 0)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::shared_ptr<const MediaInfo> describe(const AVFormatContext& context,
                                           const std::filesystem::path& path) {
   auto info = std::make_shared<MediaInfo>();
@@ -71,8 +86,10 @@ Input Input::open(const std::filesystem::path& path) {
   av_dict_free(&options);
   check(opened, "Cannot open media file '" + path.string() + "'");
   InputContextPtr context(raw);
-  check(avformat_find_stream_info(context.get(), nullptr),
-        "Cannot read the streams of '" + path.string() + "'");
+  if (needsProbing(*context)) {
+    check(avformat_find_stream_info(context.get(), nullptr),
+          "Cannot read the streams of '" + path.string() + "'");
+  }
   auto info = describe(*context, path);
   return Input(std::move(context), std::move(info));
 }

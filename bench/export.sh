@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Export of a 60 s 1080p30 cut of five spans with a look, beside the ffmpeg command line
+# running the equivalent filter graph with the same encoder settings (x264 veryfast
+# crf 18, AAC 160 kbit/s, faststart). Usage: bench/export.sh BIN_FOLDER [RUNS]
+set -euo pipefail
+bin=$(cd "$1" && pwd)
+runs=${2:-3}
+source "$(dirname "$0")/lib/side_by_side.sh"
+startup() { "$bin/media_tool" help; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# A 75 s take with moving content and a tone, as the recorder would write it.
+ffmpeg -v error -y -f lavfi -i "testsrc2=s=1920x1080:r=30:d=75" \
+  -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=75" -map 0:v -map 1:a \
+  -c:v libx264 -preset veryfast -crf 23 -pix_fmt yuv420p -c:a aac -ac 2 -ar 48000 take.mp4
+
+# The look: ground #1e1e2e, padding 32, corner radius 12 → picture 1806 × 1016 at
+# (56, 32), rounded at 24. The command line draws the rounding through a mask image
+# made once, merged as alpha and overlaid on the ground.
+ffmpeg -v error -y -f lavfi -i color=white:s=1806x1016:d=1 -frames:v 1 \
+  -vf "format=gray,geq=lum='255*clip(24.5-hypot(X-clip(X\,24\,W-24)\,Y-clip(Y\,24\,H-24))\,0\,1)'" mask.png
+
+spans=(0:12000 15000:27000 30000:42000 45000:57000 60000:72000)
+inputs=()
+for span in "${spans[@]}"; do
+  from=${span%%:*}; to=${span##*:}
+  inputs+=(-ss "$((from / 1000))" -t "$(((to - from) / 1000))" -i take.mp4)
+done
+encode=(-c:v libx264 -preset veryfast -crf 18 -c:a aac -b:a 160k -movflags +faststart)
+joined="[0:v][0:a][1:v][1:a][2:v][2:a][3:v][3:a][4:v][4:a]concat=n=5:v=1:a=1[v][a]"
+
+ours() { "$bin/media_tool" export take.mp4 ours.mp4 '#1e1e2e' 32 12 "${spans[@]}"; }
+cli_rounded() {
+  ffmpeg -v error -y "${inputs[@]}" -loop 1 -i mask.png -filter_complex \
+    "$joined;[v]scale=1806:1016:flags=bicubic,format=yuva420p[s];[5:v]format=gray[m];[s][m]alphamerge=shortest=1[r];color=c=0x1e1e2e:s=1920x1080:r=30[bg];[bg][r]overlay=56:32:shortest=1,format=yuv420p[out]" \
+    -map "[out]" -map "[a]" "${encode[@]}" cli.mp4
+}
+# Stricter: the command line without any rounding (scale and pad only).
+cli_square() {
+  ffmpeg -v error -y "${inputs[@]}" -filter_complex \
+    "$joined;[v]scale=1806:1016:flags=bicubic,pad=1920:1080:56:32:color=0x1e1e2e[out]" \
+    -map "[out]" -map "[a]" "${encode[@]}" cli.mp4
+}
+
+side_by_side "export with a look vs rounded-corner graph" "$runs" ours cli_rounded
+side_by_side "export with a look vs scale+pad only" "$runs" ours cli_square

@@ -1,0 +1,78 @@
+// The host's export, join and peaks as one command, timed by bench/export.sh,
+// bench/concat.sh and bench/peaks.sh beside their command-line baselines.
+//
+//   media_tool export TAKE OUT GROUND|- PADDING RADIUS IN:OUT...
+//   media_tool concat TARGET PART...
+//   media_tool peaks FILE BUCKETS
+//   media_tool help        (does nothing else: the benchmarks time the start-up with it)
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/audio_peaks.h"
+#include "host/exporter.h"
+#include "host/linux/ff_error.h"
+
+namespace {
+
+int usage() {
+  std::fputs("usage: media_tool export TAKE OUT GROUND|- PADDING RADIUS IN:OUT...\n"
+             "       media_tool concat TARGET PART...\n"
+             "       media_tool peaks FILE BUCKETS\n",
+             stderr);
+  return 2;
+}
+
+int exportCut(const std::vector<std::string>& args) {
+  if (args.size() < 6) return usage();
+  std::optional<host::Look> look;
+  if (args[2] != "-") {
+    const auto ground = host::Look::color(args[2]);
+    if (!ground) return usage();
+    look = host::Look{*ground, std::stod(args[3]), std::stod(args[4])};
+  }
+  std::vector<host::Span> spans;
+  for (std::size_t i = 5; i < args.size(); ++i) {
+    const auto colon = args[i].find(':');
+    if (colon == std::string::npos) return usage();
+    spans.push_back({std::nullopt, std::stoll(args[i].substr(0, colon)), std::stoll(args[i].substr(colon + 1))});
+  }
+  host::Exporter::exportCut(args[0], spans, args[1], look);
+  return 0;
+}
+
+int concat(const std::vector<std::string>& args) {
+  if (args.size() < 2) return usage();
+  host::Exporter::concat({args.begin() + 1, args.end()}, args[0]);
+  return 0;
+}
+
+int peaks(const std::vector<std::string>& args) {
+  if (args.size() != 2) return usage();
+  const auto values = host::AudioPeaks::compute(args[0], std::stoi(args[1]));
+  double sum = 0;
+  for (double v : values) sum += v;
+  std::printf("%zu buckets, mean %.4f\n", values.size(), values.empty() ? 0.0 : sum / values.size());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  host::ff::logErrorsOnly();
+  const std::string command = argv[1];
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  try {
+    if (command == "export") return exportCut(args);
+    if (command == "concat") return concat(args);
+    if (command == "peaks") return peaks(args);
+    if (command == "help") return usage() == 2 ? 0 : 1;
+    return usage();
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "media_tool: %s\n", failure.what());
+    return 1;
+  }
+}
