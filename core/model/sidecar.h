@@ -90,6 +90,8 @@ struct Sidecar {
   // Throws base::TypeError when `orderFault` is set.
   base::Json toJson() const;
 
+  // Carried values compare as JSON values do, where 1 equals 1.0; compare the written
+  // text to tell integers and doubles apart.
   bool operator==(const Sidecar&) const = default;
 };
 
