@@ -48,4 +48,19 @@ TEST(SidecarSnapshotTest, RestoresEveryValueAsItWasWritten) {
   }
 }
 
+TEST(SidecarSnapshotTest, RestoresEveryField) {
+  core::Sidecar take = testing_support::takeOf({{0, 1000}, {1000, 2500}});
+  take.segments[1].title = "Intro";
+  take.segments[1].extra["sourceFile"] = "Other.mp4";
+  take.order = {"seg_02"};
+  take.aiTitle = "A title";
+  take.chapters.push_back(core::Chapter{0, "Start"});
+  take.cues.push_back(core::TranscriptCue{"seg_01", 0, 500, "Hello"});
+  take.orderFault = "type 'int' is not a subtype of type 'String' in type cast";
+  core::SidecarSnapshots snapshots;
+  const core::Sidecar restored = snapshots.restore(snapshots.take(take));
+  EXPECT_TRUE(restored == take);
+  EXPECT_EQ(restored.extra.dump(), take.extra.dump());
+}
+
 }  // namespace
