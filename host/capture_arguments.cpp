@@ -124,14 +124,11 @@ std::optional<ExportRequest> exportCut(const engine::Value& arguments) {
   const auto path = map.string("path");
   const auto outPath = map.string("outPath");
   const engine::Value* segments = map.find("segments");
-  if (!path || !outPath || segments == nullptr || !segments->isList()) return std::nullopt;
+  if (!path || !outPath || segments == nullptr) return std::nullopt;
+  auto cut = spans(*segments);
+  if (!cut) return std::nullopt;
 
-  ExportRequest request{*path, *outPath, {}, std::nullopt};
-  for (const engine::Value& element : *segments->asList()) {
-    auto span = spanFrom(element);
-    if (!span) return std::nullopt;
-    request.segments.push_back(std::move(*span));
-  }
+  ExportRequest request{*path, *outPath, std::move(*cut), std::nullopt};
   if (const engine::Value* look = map.find("look"); look != nullptr && look->isMap()) {
     request.look = *look->asMap();
   }
@@ -144,6 +141,17 @@ std::optional<AudioPeaksRequest> audioPeaks(const engine::Value& arguments) {
   const auto buckets = map.integer("buckets");
   if (!path || !buckets || *buckets < 1) return std::nullopt;
   return AudioPeaksRequest{*path, *buckets};
+}
+
+std::optional<std::vector<ExportSpan>> spans(const engine::Value& segments) {
+  if (!segments.isList()) return std::nullopt;
+  std::vector<ExportSpan> read;
+  for (const engine::Value& element : *segments.asList()) {
+    auto span = spanFrom(element);
+    if (!span) return std::nullopt;
+    read.push_back(std::move(*span));
+  }
+  return read;
 }
 
 }  // namespace host::arguments

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/value.h"
 #include "host/capture_services.h"
@@ -28,5 +29,9 @@ std::optional<SourceThumbnailRequest> sourceThumbnail(const engine::Value& argum
 std::optional<FileThumbnailRequest> thumbnail(const engine::Value& arguments);
 std::optional<ExportRequest> exportCut(const engine::Value& arguments);
 std::optional<AudioPeaksRequest> audioPeaks(const engine::Value& arguments);
+
+// A "segments" list of span maps, as "export" and the player's "load" send it; nothing
+// when it is no list or an element is no map.
+std::optional<std::vector<ExportSpan>> spans(const engine::Value& segments);
 
 }  // namespace host::arguments

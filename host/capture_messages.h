@@ -17,6 +17,8 @@ inline constexpr std::string_view kSourceThumbnailNeedsArguments = "sourceThumbn
 inline constexpr std::string_view kThumbnailNeedsArguments = "thumbnail needs path/atMs";
 inline constexpr std::string_view kExportNeedsArguments = "export needs path/outPath/segments";
 inline constexpr std::string_view kAudioPeaksNeedsArguments = "audioPeaks needs path/buckets";
+// The player channel's "load".
+inline constexpr std::string_view kLoadNeedsArguments = "load needs path/segments";
 
 // Permissions, camera bubble and speech.
 inline constexpr std::string_view kCameraPermissionNotGranted = "Camera permission not granted.";

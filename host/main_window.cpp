@@ -7,6 +7,7 @@
 
 #include "host/capture_bridge.h"
 #include "host/media_service.h"
+#include "host/player_bridge.h"
 #include "host/recorder_service.h"
 #include "host/single_instance.h"
 
@@ -103,6 +104,8 @@ CaptureServices makeSystemCaptureServices() {
   return services;
 }
 
-PlayerEndpointFactory systemPlayerEndpoint() { return {}; }
+PlayerEndpointFactory systemPlayerEndpoint() {
+  return [](engine::BinaryMessenger& messenger) { return std::make_unique<PlayerBridge>(messenger); };
+}
 
 }  // namespace host
