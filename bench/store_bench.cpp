@@ -197,7 +197,8 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   workspace();
   for (const Pair& pair : kPairs) {
-    for (auto [side, run] : {std::pair{"/ours", pair.ours}, std::pair{"/baseline", pair.baseline}}) {
+    for (auto [side, run] :
+         {std::pair{"/ours", pair.ours}, std::pair{"/baseline", pair.baseline}}) {
       benchmark::RegisterBenchmark((std::string(pair.name) + side).c_str(), run)
           ->Unit(benchmark::kMillisecond)
           ->Iterations(kSteps)
@@ -218,8 +219,9 @@ int main(int argc, char** argv) {
     const double ours = reporter.milliseconds(std::string(pair.name) + "/ours");
     const double baseline = reporter.milliseconds(std::string(pair.name) + "/baseline");
     if (ours <= 0 || baseline <= 0) continue;
-    std::printf("%-22s %10.2f %10.2f %10.2f %10s\n", (std::string(pair.name) + ", " + pair.unit).c_str(),
-                ours, baseline, ours / baseline,
+    std::printf("%-22s %10.2f %10.2f %10.2f %10s\n",
+                (std::string(pair.name) + ", " + pair.unit).c_str(), ours, baseline,
+                ours / baseline,
                 pair.target > 0 ? std::to_string(static_cast<int>(pair.target)).c_str() : "-");
   }
   benchmark::Shutdown();

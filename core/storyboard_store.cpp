@@ -15,8 +15,8 @@ namespace core {
 std::shared_ptr<StoryboardStore> StoryboardStore::create(CaptureChannel& capture,
                                                          std::string sidecarPath,
                                                          std::unique_ptr<PlayerChannel> player) {
-  auto store =
-      std::make_shared<StoryboardStore>(Passkey{}, capture, std::move(sidecarPath), std::move(player));
+  auto store = std::make_shared<StoryboardStore>(Passkey{}, capture, std::move(sidecarPath),
+                                                 std::move(player));
   // The player client holds its handlers beyond any one call; a weak reference lets the
   // store go while the client's registration still names it.
   std::weak_ptr<StoryboardStore> weak = store;

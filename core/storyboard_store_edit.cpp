@@ -148,7 +148,8 @@ void StoryboardStore::updateEdgeDrag(std::int64_t deltaMs) {
   if (!drag_ || deltaMs == 0) return;
   Segment* segment = keptSegment(drag_->drag.clipId);
   if (segment == nullptr) return;
-  std::int64_t& edgeMs = drag_->drag.edge == Edge::left ? segment->sourceInMs : segment->sourceOutMs;
+  std::int64_t& edgeMs =
+      drag_->drag.edge == Edge::left ? segment->sourceInMs : segment->sourceOutMs;
   std::int64_t lowest = 0;
   std::int64_t highest = 0;
   if (drag_->drag.edge == Edge::left) {

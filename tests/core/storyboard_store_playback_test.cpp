@@ -48,7 +48,9 @@ class StoryboardPlaybackTest : public testing_support::StoreTest {
   }
 
   // Sends the player's events as the host does.
-  void position(std::int64_t ms) { player.callApplication("position", ValueMap{{"ms", Value::integer(ms)}}); }
+  void position(std::int64_t ms) {
+    player.callApplication("position", ValueMap{{"ms", Value::integer(ms)}});
+  }
   void ended() { player.callApplication("ended"); }
 };
 

@@ -40,12 +40,13 @@ TEST_F(StoryboardStoreTest, LoadSelectsTheFirstKeptSegmentOrFails) {
 
   take.order = {"seg_09"};
   writeTake(take);
-  auto broken = StoryboardStore::create(capture, sidecarPath(),
-                                        std::make_unique<core::MethodChannelPlayer>(*messengers.app));
+  auto broken = StoryboardStore::create(
+      capture, sidecarPath(), std::make_unique<core::MethodChannelPlayer>(*messengers.app));
   EXPECT_THROW(broken->load(), base::ArgumentError);
   EXPECT_FALSE(broken->loaded());
-  auto missing = StoryboardStore::create(capture, folder() + "/None.quorvane.json",
-                                         std::make_unique<core::MethodChannelPlayer>(*messengers.app));
+  auto missing =
+      StoryboardStore::create(capture, folder() + "/None.quorvane.json",
+                              std::make_unique<core::MethodChannelPlayer>(*messengers.app));
   EXPECT_THROW(missing->load(), base::FileError);
 }
 
