@@ -40,6 +40,23 @@ inline constexpr std::string_view kDisplayNoLongerAvailable = "Display no longer
 inline constexpr std::string_view kWindowNoLongerAvailable =
     "Window no longer available — was it closed?";
 inline constexpr std::string_view kCouldNotEncodeThumbnail = "Could not encode thumbnail.";
+inline constexpr std::string_view kUnsupportedScreenFormat =
+    "The screen's pixel format cannot be captured.";
+inline std::string screenGrabFailed(int xErrorCode) {
+  return "Could not read the screen (X error " + std::to_string(xErrorCode) + ").";
+}
+inline std::string noVideoTrack(const std::string& path) {
+  return "No video track in '" + path + "'.";
+}
+inline std::string noFrameAt(const std::string& path, long long atMs) {
+  return "No frame at " + std::to_string(atMs) + " ms in '" + path + "'.";
+}
+
+// Transcription.
+inline constexpr std::string_view kSpeechRecognitionFailed = "The speech recogniser failed.";
+inline std::string noAudioTrack(const std::string& path) {
+  return "No audio track in '" + path + "'.";
+}
 
 // Export and joining of recording parts.
 inline constexpr std::string_view kExportSessionUnavailable = "Export session unavailable.";

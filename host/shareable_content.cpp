@@ -30,7 +30,8 @@ ShareableContent queryShareableContent() {
                                {window.x, window.y, window.width, window.height},
                                roleOf(window.role),
                                std::move(window.windowClass),
-                               std::move(window.title)});
+                               std::move(window.title),
+                               window.pid});
   }
   return content;
 }

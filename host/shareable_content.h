@@ -34,6 +34,7 @@ struct ShareableWindow {
   WindowRole role = WindowRole::normal;
   std::optional<std::string> owner;  // the program's class (WM_CLASS); absent when unset
   std::string title;                 // may be empty
+  std::optional<std::uint32_t> pid;  // the owning process (_NET_WM_PID); absent when unset
 };
 
 struct ShareableContent {

@@ -93,7 +93,7 @@ struct Pending {
   xcb_get_window_attributes_cookie_t attributes;
   xcb_get_geometry_cookie_t geometry;
   xcb_translate_coordinates_cookie_t origin;
-  xcb_get_property_cookie_t type, windowClass, netName, icccmName;
+  xcb_get_property_cookie_t type, windowClass, netName, icccmName, pid;
 };
 
 }  // namespace
@@ -108,7 +108,7 @@ std::vector<ClientWindow> viewableClientWindows(const Connection& connection) {
                        xcb_translate_coordinates(c, id, connection.root(), 0, 0),
                        xcb_ewmh_get_wm_window_type(ewmh.get(), id),
                        xcb_icccm_get_wm_class(c, id), xcb_ewmh_get_wm_name(ewmh.get(), id),
-                       xcb_icccm_get_wm_name(c, id)});
+                       xcb_icccm_get_wm_name(c, id), xcb_ewmh_get_wm_pid(ewmh.get(), id)});
   }
   std::vector<ClientWindow> windows;
   for (const Pending& p : pending) {
@@ -123,6 +123,9 @@ std::vector<ClientWindow> viewableClientWindows(const Connection& connection) {
     window.role = roleOf(ewmh, p.type);
     window.windowClass = classOf(c, p.windowClass);
     window.title = titleOf(ewmh, p.netName, p.icccmName);
+    if (std::uint32_t pid = 0; xcb_ewmh_get_wm_pid_reply(ewmh.get(), p.pid, &pid, nullptr) != 0) {
+      window.pid = pid;
+    }
     if (!attributes || !geometry || !origin) continue;  // closed while we asked
     if (attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
     window.x = origin->dst_x;

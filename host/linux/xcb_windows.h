@@ -22,6 +22,7 @@ struct ClientWindow {
   WindowRole role = WindowRole::normal;
   std::optional<std::string> windowClass;  // the class part of WM_CLASS
   std::string title;                       // _NET_WM_NAME, else WM_NAME; may be empty
+  std::optional<std::uint32_t> pid;        // _NET_WM_PID; absent when unset
 };
 
 // The viewable windows of the window manager's stacking list, front to back. Empty when
