@@ -6,10 +6,13 @@
 #include <QScreen>
 
 #include "host/capture_bridge.h"
+#include "host/file_thumbnail.h"
 #include "host/media_service.h"
 #include "host/player_bridge.h"
 #include "host/recorder_service.h"
 #include "host/single_instance.h"
+#include "host/source_service.h"
+#include "host/speech_service.h"
 
 namespace host {
 
@@ -101,6 +104,9 @@ CaptureServices makeSystemCaptureServices() {
   services.application = makeApplicationControl();
   installMediaServices(services);
   services.recording = std::make_unique<RecorderService>();
+  installSourceServices(services);
+  services.fileThumbnails = std::make_shared<MediaFileThumbnails>();
+  services.speech = std::make_unique<SphinxSpeech>(speechModelFolder());
   return services;
 }
 

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// Cutting a recording into utterances at its silences, so the recogniser hears one stretch
+// of speech at a time and its times can be placed in the recording.
+namespace host {
+
+// A stretch of samples, [begin, end).
+struct Utterance {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  bool operator==(const Utterance&) const = default;
+};
+
+struct UtteranceRules {
+  int frameMs = 10;          // loudness is judged per frame
+  int minSilenceMs = 400;    // a quieter stretch at least this long ends an utterance
+  int minSpeechMs = 60;      // shorter sounds (clicks) are not speech
+  int paddingMs = 150;       // kept on each side, so soft word edges are not cut off
+  int maxUtteranceMs = 30000;  // longer speech is cut at its quietest frame
+  // A frame is speech when it is louder than the absolute minimum and either this much
+  // louder than the recording's quiet floor (the loudness of its quietest tenth) ...
+  double aboveFloorDb = 12.0;
+  // ... or no more than this much quieter than its loud level (that of its loudest tenth).
+  double belowLoudDb = 20.0;
+  double minimumDb = -60.0;  // relative to full scale
+};
+
+// The utterances of `samples` (mono at `sampleRate`), in order, not overlapping; none when
+// nothing is loud enough to be speech.
+std::vector<Utterance> findUtterances(std::span<const std::int16_t> samples, int sampleRate,
+                                      const UtteranceRules& rules = {});
+
+}  // namespace host
