@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "media_fixtures.h"
 #include "player_harness.h"
+#include "support/run_task.h"
 
 namespace host::testing {
 namespace {
@@ -143,20 +145,25 @@ TEST_F(PlayerBridgeTest, AnEmptyPlanLoadsAnEmptyItem) {
   EXPECT_TRUE(player.eventsDuring(400ms).empty());
 }
 
-// Loads answer in the order they finish; the item is the newest request's even when an
-// older one finishes later.
-TEST_F(PlayerBridgeTest, TheNewestLoadDecidesTheItem) {
-  const auto take = makeClip(folder / "take.mp4", {.seconds = 4});
-  auto call = [&](engine::ValueList spans) {
-    return engine::Value(engine::ValueMap{{"path", take.string()}, {"segments", std::move(spans)}});
-  };
-  // Many spans of one file take longer to compose than one.
-  engine::ValueList slow;
-  for (int i = 0; i < 400; ++i) slow.push_back(span(0, 10));
-  player.call("load", call({span(0, 4000)}));
-  const auto reply1 = player.call("load", call(slow));
-  (void)reply1;
-  ASSERT_TRUE(player.load(take, {span(0, 1000)}).code.empty());
+// Two loads in flight: the older one, a hundred files to compose against one, finishes
+// its composition last but does not replace the newer one's item.
+TEST_F(PlayerBridgeTest, AnOlderLoadFinishingLastDoesNotReplaceTheNewestItem) {
+  const auto take = makeClip(folder / "take.mp4", {.seconds = 2});
+  // Every copy is probed on its own, so a hundred of them take far longer than one.
+  engine::ValueList sixSeconds;
+  for (int i = 0; i < 100; ++i) {
+    const auto copy = folder / ("copy" + std::to_string(i) + ".mp4");
+    std::filesystem::copy_file(take, copy);
+    sixSeconds.push_back(span(0, 60, copy));
+  }
+  auto older = player.send("load", engine::ValueMap{{"path", take.string()}, {"segments", sixSeconds}});
+  auto newer = player.send("load", engine::ValueMap{{"path", take.string()},
+                                                    {"segments", engine::ValueList{span(0, 1000)}}});
+  ASSERT_TRUE(testing_support::processEventsUntil(
+      [&] { return newer->has_value() && older->has_value(); }));
+  EXPECT_TRUE((*older)->code.empty());
+  EXPECT_TRUE((*newer)->code.empty());
+
   player.call("seek", engine::ValueMap{{"ms", 0}});
   player.call("play");
   ASSERT_TRUE(player.waitForEnded());
@@ -175,6 +182,22 @@ TEST_F(PlayerBridgeTest, SpansMissingATrackDoNotStallPlayback) {
   player.call("play");
   ASSERT_TRUE(player.waitForEnded(8s));
   EXPECT_GE(player.positions().back(), 3500);
+}
+
+// A take whose first audio track is silent and whose second carries the sound: what
+// reaches the audio output is the mix of both.
+TEST(PlayerAudio, EveryAudioTrackOfATakeIsHeard) {
+  ScratchFolder folder;
+  const auto take = makeClip(folder / "take.mp4", {.seconds = 2, .tones = {0, 880}});
+  const auto heard = folder / "heard.wav";
+  {
+    PlayerHarness player({.audioOutput = "pcm", .extraOptions = {{"ao-pcm-file", heard.string()}}});
+    ASSERT_TRUE(player.load(take, {span(0, 1000)}).code.empty());
+    player.call("play");
+    ASSERT_TRUE(player.waitForEnded());
+  }
+  const auto samples = media_fixtures::monoSamples(heard);
+  EXPECT_GT(media_fixtures::loudness(samples, 0.2, 0.8), 0.05);
 }
 
 }  // namespace

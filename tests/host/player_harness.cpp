@@ -29,7 +29,8 @@ PlayerHarness::~PlayerHarness() {
   testing_support::drainEvents();
 }
 
-PlayerReply PlayerHarness::call(const std::string& method, engine::Value arguments) {
+std::shared_ptr<std::optional<PlayerReply>> PlayerHarness::send(const std::string& method,
+                                                                engine::Value arguments) {
   auto slot = std::make_shared<std::optional<PlayerReply>>();
   auto exchange = [](const engine::MethodChannel& channel, std::string method,
                      engine::Value arguments,
@@ -46,6 +47,11 @@ PlayerReply PlayerHarness::call(const std::string& method, engine::Value argumen
     *slot = std::move(reply);
   };
   base::spawn(exchange(*appChannel_, method, std::move(arguments), slot));
+  return slot;
+}
+
+PlayerReply PlayerHarness::call(const std::string& method, engine::Value arguments) {
+  auto slot = send(method, std::move(arguments));
   const bool answered = testing_support::processEventsUntil([&] { return slot->has_value(); });
   EXPECT_TRUE(answered) << method << " was never answered";
   return answered ? std::move(**slot) : PlayerReply{};

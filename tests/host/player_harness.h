@@ -38,6 +38,9 @@ class PlayerHarness {
 
   // Sends a call and runs the main loop until its reply has come.
   PlayerReply call(const std::string& method, engine::Value arguments = {});
+  // Sends a call and returns at once; the reply lands in the slot when it comes.
+  std::shared_ptr<std::optional<PlayerReply>> send(const std::string& method,
+                                                   engine::Value arguments = {});
   // "load" of `spans` ({inMs, outMs} or {src, inMs, outMs} maps) over `path`.
   PlayerReply load(const std::filesystem::path& path, engine::ValueList spans);
 
