@@ -1,0 +1,46 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QWidget>
+
+class QLabel;
+
+namespace ui {
+
+class ToggleSwitch;
+
+// A labelled switch row: the label (13.5 px) with an optional subtitle (11.5 px) under it,
+// and a switch at 0.78 of its size on the right edge, 5 px of padding above and below.
+// Controlled like the switch: it shows `value`, and a click calls `onChanged` with the
+// opposite value. Without `onChanged` the label takes the outline colour and the switch is
+// disabled.
+class ToggleRow : public QWidget {
+ public:
+  ToggleRow(const QString& label, std::optional<QString> subtitle, bool value,
+            std::function<void(bool)> onChanged, QWidget* parent = nullptr);
+
+  void setLabel(const QString& label);
+  void setSubtitle(std::optional<QString> subtitle);
+  void setValue(bool value);
+  void setOnChanged(std::function<void(bool)> onChanged);
+
+  bool value() const;
+  ToggleSwitch& toggle() const { return *switch_; }
+  QLabel& labelText() const { return *label_; }
+  QLabel& subtitleText() const { return *subtitle_; }
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void buildLayout();
+  void applyTheme();
+
+  QLabel* label_;
+  QLabel* subtitle_;
+  ToggleSwitch* switch_;
+};
+
+}  // namespace ui
