@@ -16,9 +16,12 @@ extern "C" {
 namespace host {
 namespace {
 
-// Fragments of about a second: a killed recording loses at most that much of its part.
+// Fragments of about a second, each on disk as soon as it is complete: a killed recording
+// loses at most that much of its part.
 constexpr const char* kFragmentedMp4 =
-    "movflags=+empty_moov+default_base_moof:frag_duration=1000000";
+    "movflags=+empty_moov+default_base_moof:frag_duration=1000000:flush_packets=1";
+
+constexpr int kEncoderThreads = 4;
 
 }  // namespace
 
@@ -44,6 +47,9 @@ std::unique_ptr<PartWriter> PartWriter::open(const std::filesystem::path& path,
     // Without reordering, the fragmented part needs no edit list to start its picture
     // at zero, in step with its sound, and a pause has no frames held in the encoder.
     video.maxBFrames = 0;
+    // Each encoder thread holds frames of its own: four keep up with 1080p at 30 frames a
+    // second and keep the recorder's memory flat and small.
+    video.threads = kEncoderThreads;
     auto streams = std::make_unique<Streams>(Streams{ff::Muxer::create(path),
                                                      ff::Encoder::openH264(video)});
     streams->videoStream = streams->muxer.addStream(*streams->video.context());

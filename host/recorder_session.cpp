@@ -18,8 +18,8 @@ namespace host {
 namespace {
 
 // Frames waiting for the writer: enough to ride out a slow moment of the encoder, few
-// enough (8 MB each at 1080p) to keep memory flat.
-constexpr int kMaxQueuedFrames = 8;
+// enough (8 MB each at 1080p) to keep memory small.
+constexpr int kMaxQueuedFrames = 4;
 // How often the writer takes mixed sound when no frame wakes it.
 constexpr auto kSoundPoll = std::chrono::milliseconds(20);
 // How long the end of a part waits for sound to catch up with its last frame: the sound
@@ -177,6 +177,7 @@ bool CaptureSession::handle(Command& command) {
   } else if (auto* attach = std::get_if<Attach>(&command)) {
     finishPart();
     part_ = PartWriter::open(attach->path, {settings_.size, settings_.framesPerSecond, !sounds_.empty()});
+    discardQueuedFrames();
   } else if (std::holds_alternative<Detach>(command)) {
     finishPart();
     events_.partFinished();
@@ -187,6 +188,14 @@ bool CaptureSession::handle(Command& command) {
     return false;
   }
   return true;
+}
+
+// Frames grabbed while a part was being opened are dropped, so that the part begins with
+// the first frame after and has no hole where the queue overflowed.
+void CaptureSession::discardQueuedFrames() {
+  std::lock_guard lock(mutex_);
+  std::erase_if(queue_, [](const Command& command) { return std::holds_alternative<Frame>(command); });
+  queuedFrames_ = 0;
 }
 
 void CaptureSession::writeFrame(AVPacket& packet, std::int64_t slot) {

@@ -90,6 +90,7 @@ class CaptureSession {
   bool handle(Command& command);
   void writeFrame(AVPacket& packet, std::int64_t slot);
   void finishPart();
+  void discardQueuedFrames();
   std::vector<std::vector<float>> takeSound(std::int64_t end);
   std::int64_t sampleAt(std::int64_t timeUs) const;
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 #include <QPalette>
 #include <QProcess>
@@ -55,6 +56,26 @@ double soundLevel(const fs::path& file) {
   double sum = 0;
   for (std::size_t i = 0; i < count; ++i) sum += double(samples[i]) * samples[i];
   return count == 0 ? 0 : std::sqrt(sum / double(count)) / 32768.0;
+}
+
+// The types of the file's top-level boxes, in order.
+std::vector<std::string> topLevelBoxes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::string> boxes;
+  unsigned char header[16];
+  while (in.read(reinterpret_cast<char*>(header), 8)) {
+    std::uint64_t size = (std::uint64_t(header[0]) << 24) | (header[1] << 16) | (header[2] << 8) | header[3];
+    boxes.emplace_back(reinterpret_cast<char*>(header) + 4, 4);
+    std::uint64_t consumed = 8;
+    if (size == 1 && in.read(reinterpret_cast<char*>(header + 8), 8)) {
+      size = 0;
+      for (int i = 8; i < 16; ++i) size = (size << 8) | header[i];
+      consumed = 16;
+    }
+    if (size < consumed) break;
+    in.seekg(std::streamoff(size - consumed), std::ios::cur);
+  }
+  return boxes;
 }
 
 std::string failureOf(QCoro::Task<void> task) {
@@ -139,6 +160,30 @@ TEST_F(RecorderTest, OnePartIsSettledIntoAPlayableTake) {
   EXPECT_EQ((*sound)["sample_rate"], "48000");
   EXPECT_EQ((*sound)["channels"], 2);
   EXPECT_EQ(recorder->framesDropped(), 0);
+  // A regular MP4 with one index of every sample (the part was fragmented), which players
+  // and browsers can seek in.
+  const std::vector<std::string> boxes = topLevelBoxes(take());
+  EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "moov"), 1);
+  EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "moof"), 0);
+}
+
+// What a killed program leaves: the part's bytes on disk while it is being written.
+TEST_F(RecorderTest, APartOnDiskIsPlayableWhileBeingWritten) {
+  auto recorder = start(displayRequest());
+  QTest::qWait(3000);
+  const fs::path snapshot = fs::path(folder_.path().toStdString()) / "killed.mp4";
+  fs::copy_file(part(0), snapshot);
+  runTask(recorder->stop());
+
+  QProcess decode;
+  decode.start("ffmpeg", {"-v", "error", "-i", QString::fromStdString(snapshot), "-f", "null", "-"});
+  ASSERT_TRUE(decode.waitForFinished(60000));
+  EXPECT_EQ(decode.exitCode(), 0) << decode.readAllStandardError().toStdString();
+  const nlohmann::json probed = probe(snapshot);
+  ASSERT_NE(streamOf(probed, "video"), nullptr);
+  ASSERT_NE(streamOf(probed, "audio"), nullptr);
+  const int frames = std::stoi((*streamOf(probed, "video"))["nb_read_frames"].get<std::string>());
+  EXPECT_GE(frames, 45) << "at most about a second of the three is lost";
 }
 
 TEST_F(RecorderTest, PausedStretchesBecomePartsJoinedInOrder) {
