@@ -49,7 +49,8 @@ QPalette paletteOf(const BrevantaTheme& theme) {
   palette.setColor(QPalette::Midlight, theme.line);
   palette.setColor(QPalette::Dark, scheme.outline);
   palette.setColor(QPalette::Shadow, scheme.outline);
-  for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+  for (const QPalette::ColorRole role :
+       {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
     palette.setColor(QPalette::Disabled, role, withOpacity(scheme.onSurface, 0.38));
   }
   return palette;

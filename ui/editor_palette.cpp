@@ -9,14 +9,14 @@ QColor argb(QRgb value) { return QColor::fromRgba(value); }
 
 // The named families first; then the Debian fonts that stand in for them.
 QStringList monoFamilies() {
-  return {QStringLiteral("Menlo"), QStringLiteral("DejaVu Sans Mono"),
-          QStringLiteral("monospace")};
+  return {QStringLiteral("Menlo"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")};
 }
 
 QStringList serifFamilies() {
   // P052 is URW's Palatino.
-  return {QStringLiteral("Iowan Old Style"), QStringLiteral("Palatino"), QStringLiteral("P052"),
-          QStringLiteral("Georgia"), QStringLiteral("DejaVu Serif"), QStringLiteral("serif")};
+  return {
+      QStringLiteral("Iowan Old Style"), QStringLiteral("Palatino"),     QStringLiteral("P052"),
+      QStringLiteral("Georgia"),         QStringLiteral("DejaVu Serif"), QStringLiteral("serif")};
 }
 
 }  // namespace
@@ -64,7 +64,10 @@ const EditorPalette& EditorPalette::dark() {
 }
 
 TextStyle EditorPalette::eyebrow() const {
-  return {.families = brandFontFamilies(), .size = 9.5, .weight = 600, .color = inkSoft,
+  return {.families = brandFontFamilies(),
+          .size = 9.5,
+          .weight = 600,
+          .color = inkSoft,
           .letterSpacing = 1.33};
 }
 

@@ -49,7 +49,8 @@ KeyCapStyle KeyCap::capStyle() const { return KeyCapStyle::of(kind_, currentThem
 QSize KeyCap::sizeHint() const {
   const KeyCapStyle style = capStyle();
   const QFontMetricsF metrics(style.text.font());
-  const qreal width = metrics.horizontalAdvance(keys_) + style.padding.left() + style.padding.right();
+  const qreal width =
+      metrics.horizontalAdvance(keys_) + style.padding.left() + style.padding.right();
   const qreal height = metrics.height() + style.padding.top() + style.padding.bottom();
   return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
 }

@@ -19,7 +19,8 @@ constexpr char kFontFile[] =
 
 QString materialIconFamily() {
   static const QString family = [] {
-    if (QFontDatabase::families().contains(QLatin1String(kFamily))) return QString::fromLatin1(kFamily);
+    if (QFontDatabase::families().contains(QLatin1String(kFamily)))
+      return QString::fromLatin1(kFamily);
     const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(kFontFile));
     const QStringList loaded = QFontDatabase::applicationFontFamilies(id);
     return loaded.isEmpty() ? QString::fromLatin1(kFamily) : loaded.first();

@@ -20,7 +20,9 @@ constexpr qreal kMinimumHeight = 40;
 
 SegmentedChoice::SegmentedChoice(QStringList labels, int selected,
                                  std::function<void(int)> onChanged, QWidget* parent)
-    : QWidget(parent), labels_(std::move(labels)), selected_(selected),
+    : QWidget(parent),
+      labels_(std::move(labels)),
+      selected_(selected),
       onChanged_(std::move(onChanged)) {
   setMouseTracking(true);
   setCursor(Qt::PointingHandCursor);
@@ -79,12 +81,15 @@ void SegmentedChoice::paintEvent(QPaintEvent*) {
   for (int i = 0; i < labels_.size(); ++i) {
     const QRectF segment(left, 0, segmentWidth(i), height());
     const bool isSelected = i == selected_;
-    const QColor foreground = !isEnabled() ? withOpacity(theme.scheme.onSurface, kDisabledContentOpacity)
+    const QColor foreground = !isEnabled()
+                                  ? withOpacity(theme.scheme.onSurface, kDisabledContentOpacity)
                               : isSelected ? style.selectedForeground
                                            : style.foreground;
     QColor background = isSelected ? style.selectedBackground : QColor(Qt::transparent);
     if (isEnabled()) {
-      const qreal layer = i == pressed_ ? kPressLayerOpacity : i == hovered_ ? kHoverLayerOpacity : 0;
+      const qreal layer = i == pressed_   ? kPressLayerOpacity
+                          : i == hovered_ ? kHoverLayerOpacity
+                                          : 0;
       background = overlay(background, foreground, layer);
     }
     painter.fillRect(segment, background);

@@ -44,10 +44,10 @@ struct DividerStyle {
 };
 
 struct SwitchStyle {
-  QColor thumb;          // in every state
+  QColor thumb;  // in every state
   QColor trackSelected;
   QColor trackUnselected;
-  QColor trackOutline;   // transparent
+  QColor trackOutline;  // transparent
 };
 
 struct SegmentedButtonStyle {

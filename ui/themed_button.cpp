@@ -69,9 +69,10 @@ QSize ThemedButton::sizeHint() const {
     contentHeight = std::max(contentHeight, leadingIconSize_);
   }
   const qreal width = std::max(buttonStyle.minimumWidth, contentWidth + buttonStyle.padding.left() +
-                                                         buttonStyle.padding.right());
-  const qreal height = std::max(buttonStyle.effectiveMinimumHeight(),
-                                contentHeight + buttonStyle.padding.top() + buttonStyle.padding.bottom());
+                                                             buttonStyle.padding.right());
+  const qreal height =
+      std::max(buttonStyle.effectiveMinimumHeight(),
+               contentHeight + buttonStyle.padding.top() + buttonStyle.padding.bottom());
   return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
 }
 

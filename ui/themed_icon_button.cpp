@@ -45,7 +45,8 @@ qreal ThemedIconButton::effectiveGlyphSize() const {
 QSize ThemedIconButton::sizeHint() const {
   // Compact density shrinks the 40 px minimum; the glyph and its padding still fit.
   const qreal minimum = kMinimumSide + currentTheme().iconButton.density.heightAdjustment();
-  const int side = static_cast<int>(std::ceil(std::max(minimum, effectiveGlyphSize() + 2 * kPadding)));
+  const int side =
+      static_cast<int>(std::ceil(std::max(minimum, effectiveGlyphSize() + 2 * kPadding)));
   return {side, side};
 }
 

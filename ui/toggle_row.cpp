@@ -24,10 +24,7 @@ void setTextColour(QLabel& label, const QColor& colour) {
 
 ToggleRow::ToggleRow(const QString& label, std::optional<QString> subtitle, bool value,
                      std::function<void(bool)> onChanged, QWidget* parent)
-    : QWidget(parent),
-      label_(new QLabel(label)),
-      subtitle_(new QLabel),
-      switch_(new ToggleSwitch) {
+    : QWidget(parent), label_(new QLabel(label)), subtitle_(new QLabel), switch_(new ToggleSwitch) {
   buildLayout();
   setSubtitle(std::move(subtitle));
   switch_->setValue(value);

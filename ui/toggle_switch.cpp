@@ -90,9 +90,9 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
   const qreal layer = stateLayerOpacity(*this);
   if (layer > 0) {
     // The hover and press layer is a circle around the thumb, clipped to the widget.
-    painter.setBrush(withOpacity(value_ ? currentTheme().switchStyle.trackSelected
-                                        : currentTheme().scheme.onSurface,
-                                 layer));
+    painter.setBrush(withOpacity(
+        value_ ? currentTheme().switchStyle.trackSelected : currentTheme().scheme.onSurface,
+        layer));
     painter.drawEllipse(centre, radius, radius);
   }
   const qreal diameter = isDown() ? kThumbPressed : kThumbOff + position * (kThumbOn - kThumbOff);

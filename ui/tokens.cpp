@@ -55,8 +55,8 @@ QStringList brandFontFamilies() {
   // Helvetica Neue and Segoe UI are absent on most Linux desktops; DejaVu Sans always is,
   // and fontconfig adds Noto CJK for Japanese, Korean and Chinese glyphs.
   return {QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(),
-          QStringLiteral("Helvetica Neue"), QStringLiteral("Segoe UI"),
-          QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")};
+          QStringLiteral("Helvetica Neue"), QStringLiteral("Segoe UI"), QStringLiteral("Noto Sans"),
+          QStringLiteral("DejaVu Sans")};
 }
 
 namespace {

@@ -33,8 +33,11 @@ TEST(AppLocalizationsTest, EveryLanguageHasEveryKeyWithTheArgumentsOfEnglish) {
     }
     const PluralForms& forms = table.segmentCount;
     ASSERT_NE(forms.other, nullptr);
-    for (const char* form : {forms.zero, forms.one, forms.two, forms.few, forms.many, forms.other}) {
-      if (form != nullptr) EXPECT_EQ(placeholdersOf(form), QSet<QString>{QStringLiteral("count")});
+    for (const char* form :
+         {forms.zero, forms.one, forms.two, forms.few, forms.many, forms.other}) {
+      if (form != nullptr) {
+        EXPECT_EQ(placeholdersOf(form), QSet<QString>{QStringLiteral("count")});
+      }
     }
   }
   // Together with segmentCount, the keys of the catalogue.
@@ -94,18 +97,32 @@ TEST(AppLocalizationsTest, SegmentCountFollowsEachLanguagesPluralRules) {
     const char* expected;
   };
   const Case cases[] = {
-      {"en", 0, "0 segments"},       {"en", 1, "1 segment"},         {"en", 2, "2 segments"},
-      {"en", 1234, "1234 segments"}, {"de", 1, "1 Segment"},         {"de", 3, "3 Segmente"},
-      {"pl", 1, "1 segment"},        {"pl", 2, "2 segmenty"},        {"pl", 5, "5 segmentów"},
-      {"pl", 22, "22 segmenty"},     {"pl", 12, "12 segmentów"},     {"ja", 1, "1個のセグメント"},
-      {"ja", 7, "7個のセグメント"},  {"ko", 3, "세그먼트 3개"},      {"zh", 3, "3 个片段"},
+      {"en", 0, "0 segments"},
+      {"en", 1, "1 segment"},
+      {"en", 2, "2 segments"},
+      {"en", 1234, "1234 segments"},
+      {"de", 1, "1 Segment"},
+      {"de", 3, "3 Segmente"},
+      {"pl", 1, "1 segment"},
+      {"pl", 2, "2 segmenty"},
+      {"pl", 5, "5 segmentów"},
+      {"pl", 22, "22 segmenty"},
+      {"pl", 12, "12 segmentów"},
+      {"ja", 1, "1個のセグメント"},
+      {"ja", 7, "7個のセグメント"},
+      {"ko", 3, "세그먼트 3개"},
+      {"zh", 3, "3 个片段"},
       // French and Portuguese put 0 in the "one" category; the form must still say 0.
-      {"fr", 0, "0 segment"},        {"fr", 1, "1 segment"},         {"fr", 2, "2 segments"},
-      {"pt", 0, "0 segmento"},       {"pt", 2, "2 segmentos"},
+      {"fr", 0, "0 segment"},
+      {"fr", 1, "1 segment"},
+      {"fr", 2, "2 segments"},
+      {"pt", 0, "0 segmento"},
+      {"pt", 2, "2 segmentos"},
       {"fr", 1000000, "1000000 de segments"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(lookupAppLocalizations(c.language).segmentCount(c.count), QString::fromUtf8(c.expected))
+    EXPECT_EQ(lookupAppLocalizations(c.language).segmentCount(c.count),
+              QString::fromUtf8(c.expected))
         << c.language << " " << c.count;
   }
 }
@@ -116,7 +133,8 @@ TEST(AppLocalizationsTest, ArgumentsAreInsertedAsGiven) {
   EXPECT_EQ(lookupAppLocalizations("de").msgScrapped(1234),
             "1234 s verworfen — im Storyboard wiederherstellbar");
   EXPECT_EQ(english.benchMeta("{cut}", "0:42", 3), "{cut} source · 0:42 cut · 3 clips");
-  EXPECT_EQ(english.noMatches("  50% {query} "), "Nothing matches \"  50% {query} \" in any title or transcript.");
+  EXPECT_EQ(english.noMatches("  50% {query} "),
+            "Nothing matches \"  50% {query} \" in any title or transcript.");
   EXPECT_EQ(english.recordingsSaveTo("~/Movies/Brevanta"),
             "Recordings save to ~/Movies/Brevanta — your disk, nobody's cloud.");
   EXPECT_EQ(english.hoursAgo(-2), "-2h ago");
@@ -136,8 +154,9 @@ TEST(AppLocalizationsTest, LookupIgnoresRegionAndScriptAndRefusesOtherLanguages)
     lookupAppLocalizations("sv-SE");
     FAIL() << "an unsupported language must not load";
   } catch (const std::exception& failure) {
-    EXPECT_TRUE(QString::fromUtf8(failure.what())
-                    .startsWith("AppLocalizations.delegate failed to load unsupported locale \"sv-SE\""))
+    EXPECT_TRUE(
+        QString::fromUtf8(failure.what())
+            .startsWith("AppLocalizations.delegate failed to load unsupported locale \"sv-SE\""))
         << failure.what();
   }
   EXPECT_EQ(brevantaSupportedLocales(),

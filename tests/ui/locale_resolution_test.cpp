@@ -11,11 +11,14 @@ TEST(LocaleResolutionTest, OnlyTheLanguageCodeCounts) {
     const char* tag;
     const char* code;
   } cases[] = {
-      {"pt-BR", "pt"},       {"zh-Hant-TW", "zh"}, {"zh_Hant_TW", "zh"}, {"de_CH.UTF-8", "de"},
-      {"DE-ch", "de"},       {"sr@latin", "sr"},   {"iw-IL", "he"},      {"in", "id"},
-      {"en", "en"},          {"", ""},
+      {"pt-BR", "pt"},      {"zh-Hant-TW", "zh"},
+      {"zh_Hant_TW", "zh"}, {"de_CH.UTF-8", "de"},
+      {"DE-ch", "de"},      {"sr@latin", "sr"},
+      {"iw-IL", "he"},      {"in", "id"},
+      {"en", "en"},         {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(languageCodeOf(QString::fromLatin1(c.tag)), c.code) << c.tag;
+  for (const auto& c : cases)
+    EXPECT_EQ(languageCodeOf(QString::fromLatin1(c.tag)), c.code) << c.tag;
 }
 
 TEST(LocaleResolutionTest, FirstSupportedPreferenceWinsElseEnglish) {
@@ -23,12 +26,8 @@ TEST(LocaleResolutionTest, FirstSupportedPreferenceWinsElseEnglish) {
     QStringList preferred;
     const char* resolved;
   } cases[] = {
-      {{"pt-BR"}, "pt"},
-      {{"zh-Hant-TW"}, "zh"},
-      {{"de-CH"}, "de"},
-      {{"sv"}, "en"},
-      {{"sv", "de-CH", "fr"}, "de"},
-      {{"fr-CA", "de"}, "fr"},
+      {{"pt-BR"}, "pt"}, {{"zh-Hant-TW"}, "zh"},        {{"de-CH"}, "de"},
+      {{"sv"}, "en"},    {{"sv", "de-CH", "fr"}, "de"}, {{"fr-CA", "de"}, "fr"},
       {{}, "en"},
   };
   for (const auto& c : cases) {

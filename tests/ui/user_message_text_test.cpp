@@ -18,7 +18,8 @@ TEST(UserMessageTextTest, CodesRenderInTheCataloguesLanguage) {
   } cases[] = {
       {UserMessage(UserMessageCode::scrapped), "Scrapped 10s — restorable in the storyboard"},
       {UserMessage(UserMessageCode::scrapped, 4), "Scrapped 4s — restorable in the storyboard"},
-      {UserMessage(UserMessageCode::scrapped, 1234), "Scrapped 1234s — restorable in the storyboard"},
+      {UserMessage(UserMessageCode::scrapped, 1234),
+       "Scrapped 1234s — restorable in the storyboard"},
       {UserMessage(UserMessageCode::cameraDenied), "Camera permission not granted."},
       {UserMessage(UserMessageCode::transcribeFirst),
        "Transcribe first — the AI titles what was actually said."},

@@ -7,8 +7,8 @@ namespace ui {
 namespace {
 
 // Language codes that were replaced; a platform may still report the old ones.
-constexpr std::array<std::pair<const char*, const char*>, 5> kReplacedLanguageCodes{{
-    {"in", "id"}, {"iw", "he"}, {"ji", "yi"}, {"jw", "jv"}, {"mo", "ro"}}};
+constexpr std::array<std::pair<const char*, const char*>, 5> kReplacedLanguageCodes{
+    {{"in", "id"}, {"iw", "he"}, {"ji", "yi"}, {"jw", "jv"}, {"mo", "ro"}}};
 
 }  // namespace
 

@@ -17,13 +17,15 @@ QString fillTemplate(const char* utf8Template, std::initializer_list<TemplateArg
       if (argument.first == name) match = &argument;
     }
     if (match != nullptr) {
-      filled += QString::fromUtf8(text.data() + copiedUpTo, static_cast<qsizetype>(open - copiedUpTo));
+      filled +=
+          QString::fromUtf8(text.data() + copiedUpTo, static_cast<qsizetype>(open - copiedUpTo));
       filled += match->second;
       copiedUpTo = close + 1;
     }
     open = text.find('{', match != nullptr ? close + 1 : open + 1);
   }
-  filled += QString::fromUtf8(text.data() + copiedUpTo, static_cast<qsizetype>(text.size() - copiedUpTo));
+  filled +=
+      QString::fromUtf8(text.data() + copiedUpTo, static_cast<qsizetype>(text.size() - copiedUpTo));
   return filled;
 }
 

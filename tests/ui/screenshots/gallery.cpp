@@ -57,12 +57,21 @@ class PaletteStrip : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     const EditorPalette& p = currentTheme().editor;
-    const std::pair<const char*, QColor> colours[] = {
-        {"paper", p.paper},   {"surface", p.surface},       {"panel", p.panel},
-        {"ink", p.ink},       {"inkSoft", p.inkSoft},       {"inkFaint", p.inkFaint},
-        {"rule", p.rule},     {"accent", p.accent},         {"accentDeep", p.accentDeep},
-        {"ok", p.ok},         {"thumbBlank", p.thumbBlank}, {"filmEdge", p.filmEdge},
-        {"tabFill", p.tabFill}, {"wave", p.wave},           {"tick", p.tick}};
+    const std::pair<const char*, QColor> colours[] = {{"paper", p.paper},
+                                                      {"surface", p.surface},
+                                                      {"panel", p.panel},
+                                                      {"ink", p.ink},
+                                                      {"inkSoft", p.inkSoft},
+                                                      {"inkFaint", p.inkFaint},
+                                                      {"rule", p.rule},
+                                                      {"accent", p.accent},
+                                                      {"accentDeep", p.accentDeep},
+                                                      {"ok", p.ok},
+                                                      {"thumbBlank", p.thumbBlank},
+                                                      {"filmEdge", p.filmEdge},
+                                                      {"tabFill", p.tabFill},
+                                                      {"wave", p.wave},
+                                                      {"tick", p.tick}};
     QPainter painter(this);
     painter.setFont(p.mono(8, p.inkSoft).font());
     int x = 0;
@@ -145,23 +154,37 @@ QWidget* keysAndIcons(const AppLocalizations& texts) {
   auto* box = new QWidget;
   auto* layout = new QVBoxLayout(box);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addLayout(row({new KeyCap("Space", KeyCapKind::statusBar),
-                         styledLabel(texts.benchKeyPlay(), theme.textStyle(11, 400, theme.editor.inkSoft)),
-                         new KeyCap("⌫", KeyCapKind::statusBar),
-                         styledLabel(texts.benchKeyLift(), theme.textStyle(11, 400, theme.editor.inkSoft)),
-                         new KeyCap("⌥⌘R", KeyCapKind::settings),
-                         styledLabel(texts.hotkeyRecordStop(), theme.textStyle(13, 400, theme.scheme.onSurface)),
-                         new KeyCap("⌥⌘P", KeyCapKind::settings)}));
+  layout->addLayout(
+      row({new KeyCap("Space", KeyCapKind::statusBar),
+           styledLabel(texts.benchKeyPlay(), theme.textStyle(11, 400, theme.editor.inkSoft)),
+           new KeyCap("⌫", KeyCapKind::statusBar),
+           styledLabel(texts.benchKeyLift(), theme.textStyle(11, 400, theme.editor.inkSoft)),
+           new KeyCap("⌥⌘R", KeyCapKind::settings),
+           styledLabel(texts.hotkeyRecordStop(), theme.textStyle(13, 400, theme.scheme.onSurface)),
+           new KeyCap("⌥⌘P", KeyCapKind::settings)}));
   auto* icons = new QHBoxLayout;
   icons->setSpacing(6);
-  for (MaterialIcon icon :
-       {MaterialIcon::addToDrive, MaterialIcon::checkCircle, MaterialIcon::checkCircleOutline,
-        MaterialIcon::crop, MaterialIcon::desktopMac, MaterialIcon::errorOutline,
-        MaterialIcon::fiberManualRecord, MaterialIcon::link, MaterialIcon::moreHoriz,
-        MaterialIcon::pause, MaterialIcon::playArrow, MaterialIcon::replay10, MaterialIcon::search,
-        MaterialIcon::webAsset, MaterialIcon::cloudOutlined, MaterialIcon::draw, MaterialIcon::key,
-        MaterialIcon::keyOffOutlined, MaterialIcon::insertDriveFileOutlined,
-        MaterialIcon::settingsOutlined, MaterialIcon::videoLibraryOutlined}) {
+  for (MaterialIcon icon : {MaterialIcon::addToDrive,
+                            MaterialIcon::checkCircle,
+                            MaterialIcon::checkCircleOutline,
+                            MaterialIcon::crop,
+                            MaterialIcon::desktopMac,
+                            MaterialIcon::errorOutline,
+                            MaterialIcon::fiberManualRecord,
+                            MaterialIcon::link,
+                            MaterialIcon::moreHoriz,
+                            MaterialIcon::pause,
+                            MaterialIcon::playArrow,
+                            MaterialIcon::replay10,
+                            MaterialIcon::search,
+                            MaterialIcon::webAsset,
+                            MaterialIcon::cloudOutlined,
+                            MaterialIcon::draw,
+                            MaterialIcon::key,
+                            MaterialIcon::keyOffOutlined,
+                            MaterialIcon::insertDriveFileOutlined,
+                            MaterialIcon::settingsOutlined,
+                            MaterialIcon::videoLibraryOutlined}) {
     auto* glyph = new IconGlyph(icon, 20);
     glyph->setColour(icon == MaterialIcon::fiberManualRecord ? theme.editor.accent : theme.muted);
     icons->addWidget(glyph);
@@ -183,9 +206,10 @@ QWidget* typeSamples(const AppLocalizations& texts) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(4);
   layout->addWidget(styledLabel(texts.pickerTitle(), theme.textStyle(theme.typeScale.titleMedium)));
-  layout->addWidget(styledLabel(texts.benchTheReel(), palette.serif(22, std::nullopt, std::nullopt,
-                                                                   QFont::StyleItalic)));
-  layout->addWidget(styledLabel(texts.benchMeta("4:12", "2:47", 9), palette.mono(11, palette.inkSoft)));
+  layout->addWidget(styledLabel(texts.benchTheReel(),
+                                palette.serif(22, std::nullopt, std::nullopt, QFont::StyleItalic)));
+  layout->addWidget(
+      styledLabel(texts.benchMeta("4:12", "2:47", 9), palette.mono(11, palette.inkSoft)));
   layout->addWidget(styledLabel(texts.segmentCount(0) + " · " + texts.segmentCount(1) + " · " +
                                     texts.segmentCount(5) + " · " + texts.segmentCount(22),
                                 theme.textStyle(theme.typeScale.bodyMedium)));
@@ -193,11 +217,12 @@ QWidget* typeSamples(const AppLocalizations& texts) {
       ui::localize(core::UserMessage(core::UserMessageCode::scrapped), texts) + "  |  " +
           ui::localize(core::UserMessage(core::UserMessageCode::scrapped, 1234), texts),
       theme.textStyle(12.5, 400, theme.scheme.onSurface)));
-  layout->addWidget(styledLabel(texts.noMatches("demo") + "  " + texts.hoursAgo(3) + "  " +
-                                    texts.minutesAgo(12),
-                                theme.textStyle(theme.typeScale.bodySmall)));
+  layout->addWidget(
+      styledLabel(texts.noMatches("demo") + "  " + texts.hoursAgo(3) + "  " + texts.minutesAgo(12),
+                  theme.textStyle(theme.typeScale.bodySmall)));
   layout->addWidget(styledLabel(texts.benchAutosaved(), theme.textStyle(11, 400, palette.ok)));
-  layout->addWidget(styledLabel(texts.permScreenSteps(), theme.textStyle(theme.typeScale.bodySmall), 640));
+  layout->addWidget(
+      styledLabel(texts.permScreenSteps(), theme.textStyle(theme.typeScale.bodySmall), 640));
   layout->addWidget(styledLabel(texts.emptyLibrary(), theme.textStyle(13, 400, theme.muted), 640));
   return box;
 }
