@@ -13,7 +13,9 @@
 #include <qcoro/qcorotask.h>
 
 #include "base/change_notifier.h"
+#include "base/clock.h"
 #include "core/capture_channel.h"
+#include "core/look_settings.h"
 #include "core/model/sidecar.h"
 #include "core/model/storyboard.h"
 #include "core/player_channel.h"
@@ -50,6 +52,17 @@ struct EdgeDrag {
   Edge edge = Edge::left;
   bool operator==(const EdgeDrag&) const = default;
 };
+
+// A video published on Google Drive: the file's id and its share link.
+struct PublishedFile {
+  std::string id;
+  std::string link;
+  bool operator==(const PublishedFile&) const = default;
+};
+
+// Uploads the rendered file at `path` to Drive under `name` (the hand-off sheet supplies it
+// from the Drive publisher). Its failures reach the store as the error text.
+using DrivePublish = std::function<QCoro::Task<PublishedFile>(std::string path, std::string name)>;
 
 // The editing state of one opened take: its project file and storyboard, the selection,
 // the playhead and marks, the undo history and the preview player. Every screen of the
@@ -259,6 +272,54 @@ class StoryboardStore final : public base::ChangeNotifier,
   std::optional<std::int64_t> markOut_;
   std::optional<std::string> status_;
   std::unique_ptr<QTimer> statusTimer_;
+
+  // ---- Look, exports and hand-off (storyboard_store_handoff.cpp) ----
+ public:
+  // The take's look from its "look" key (the defaults when there is none). Throws
+  // base::TypeError when the stored look has a value of the wrong type.
+  LookSettings look() const;
+  // Stores the look and saves, without an undo step and without touching `error`. A failed
+  // save is thrown (the look stays in memory).
+  void setLook(const LookSettings& look);
+
+  // The four ways a cut leaves the editor. Each renders the cut with the take's look
+  // through the host, sets `exporting` while it runs (the first to end clears it), and on
+  // failure keeps the failure's text in `error` and gives nothing. All but the preview
+  // record themselves under the take's "handoff" key.
+
+  // Renders to "<base> — cut.mp4" beside the take, or "<base> — cut N.mp4" (N from 2) when
+  // that name is taken on disk or by an export still running; gives the written path.
+  QCoro::Task<std::optional<std::string>> exportFile();
+  // Renders to "video.mp4" in the folder "<base> — share" beside the take (made when
+  // missing) and writes the player page "index.html" there; gives the folder.
+  QCoro::Task<std::optional<std::string>> exportShareFolder();
+  // Removes earlier previews, then renders to a new one in the private temporary folder
+  // and gives its path. Leaves no record; opening it is the caller's.
+  QCoro::Task<std::optional<std::string>> previewCut();
+  // Renders to the private temporary folder, hands the file to `publish` under the AI
+  // title (else the base name) plus ".mp4", records the link and gives it. The render is
+  // removed afterwards, whether the upload succeeded or not.
+  QCoro::Task<std::optional<std::string>> publishToDrive(DrivePublish publish);
+
+  bool exporting() const { return exporting_; }
+  // The clock of the hand-off records' stamps and of temporary render names; it must
+  // outlive the store. The system clock unless a test sets another.
+  void useClock(const base::Clock& clock) { clock_ = &clock; }
+
+ private:
+  // The common frame: sets `exporting` and clears `error`, runs `steps`, keeps a failure
+  // in `error`, and clears `exporting` at the end; notifies at both ends.
+  QCoro::Task<std::optional<std::string>> inHandoffFrame(
+      std::function<QCoro::Task<std::string>()> steps);
+  // Renders the cut with the look to `outPath`; gives the host's written path.
+  QCoro::Task<std::string> renderCut(std::string outPath);
+  // Appends `entry` to the list `listKey` of the "handoff" object (made when missing) and
+  // saves.
+  void recordHandoff(const char* listKey, base::Json entry);
+  std::string nowStamp() const;
+
+  bool exporting_ = false;
+  const base::Clock* clock_ = &base::systemClock();
 };
 
 }  // namespace core
