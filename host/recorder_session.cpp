@@ -17,9 +17,9 @@ extern "C" {
 namespace host {
 namespace {
 
-// Frames waiting for the writer: enough to ride out a slow moment of the encoder, few
-// enough (8 MB each at 1080p) to keep memory small.
-constexpr int kMaxQueuedFrames = 4;
+// Pictures waiting for the encoder, by size: enough to ride out its slow moments (its first
+// second, a scene change), about 24 pictures at 1080p, and a bound on memory at any size.
+constexpr std::size_t kQueuedPictureBytes = 72u << 20;
 // How often the writer takes mixed sound when no frame wakes it.
 constexpr auto kSoundPoll = std::chrono::milliseconds(20);
 // How long the end of a part waits for sound to catch up with its last frame: the sound
@@ -54,6 +54,10 @@ CaptureSession::CaptureSession(const SessionSettings& settings, SessionEvents ev
       clockZeroUs_(av_gettime()),
       screen_(std::move(screen)),
       sounds_(std::move(sounds)),
+      maxQueuedFrames_(static_cast<int>(std::max<std::size_t>(
+          4, kQueuedPictureBytes / std::max(1, av_image_get_buffer_size(AV_PIX_FMT_YUV420P,
+                                                                         settings.size.width,
+                                                                         settings.size.height, 1))))),
       mixer_(kRecordingChannels, static_cast<int>(sounds_.size()), kResyncFrames, kMaxLagFrames) {}
 
 CaptureSession::~CaptureSession() {
@@ -67,6 +71,7 @@ CaptureSession::~CaptureSession() {
 
 void CaptureSession::start(std::unique_ptr<PartWriter> firstPart) {
   part_ = std::move(firstPart);
+  partOpen_ = true;
   writerThread_ = std::thread([this] { runWriter(); });
   for (std::size_t source = 0; source < sounds_.size(); ++source) {
     soundThreads_.emplace_back([this, source] { grabSound(source); });
@@ -95,8 +100,8 @@ void CaptureSession::stop() {
 }
 
 void CaptureSession::grabScreen() {
+  ff::PacketPtr packet = ff::allocatePacket();
   for (std::int64_t slot = 0; !screenStopping_; ++slot) {
-    ff::PacketPtr packet = ff::allocatePacket();
     const int result = av_read_frame(screen_.get(), packet.get());
     if (result == AVERROR(EAGAIN)) continue;  // nothing grabbed in this interval
     if (result < 0) {
@@ -107,17 +112,73 @@ void CaptureSession::grabScreen() {
       return;
     }
     ++captured_;
+    if (!partOpen_) {  // paused: capture goes on, nothing is kept
+      av_packet_unref(packet.get());
+      continue;
+    }
     {
       std::lock_guard lock(mutex_);
-      if (queuedFrames_ >= kMaxQueuedFrames || stopQueued_) {
+      if (queuedFrames_ >= maxQueuedFrames_ || stopQueued_) {
         ++dropped_;
+        av_packet_unref(packet.get());
         continue;
       }
+    }
+    // Converted here, beside the encoder rather than before it.
+    ff::FramePtr picture;
+    try {
+      picture = convert(*packet);
+    } catch (...) {
+      events_.failed(base::describeCurrentFailure());
+    }
+    const std::int64_t timeUs = packet->pts;
+    av_packet_unref(packet.get());
+    if (!picture) continue;
+    {
+      std::lock_guard lock(mutex_);
       ++queuedFrames_;
-      queue_.push_back(Frame{std::move(packet), slot});
+      queue_.push_back(Frame{std::move(picture), slot, timeUs});
     }
     wake_.notify_all();
   }
+}
+
+// The grab as a yuv420p picture of the recorded size, in a picture the writer gave back when
+// there is one. Null for a short grab (the window shrank; the next interval brings another).
+ff::FramePtr CaptureSession::convert(const AVPacket& packet) {
+  const AVCodecParameters& source = *screen_->streams[0]->codecpar;
+  const auto sourceFormat = static_cast<AVPixelFormat>(source.format);
+  if (packet.size < av_image_get_buffer_size(sourceFormat, source.width, source.height, 1)) {
+    return nullptr;
+  }
+  if (!scaler_) {
+    scaler_.reset(ff::checkAllocated(
+        sws_getContext(source.width, source.height, sourceFormat, settings_.size.width,
+                       settings_.size.height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr,
+                       nullptr),
+        "a scaler"));
+  }
+  ff::FramePtr picture;
+  {
+    std::lock_guard lock(mutex_);
+    if (!spareFrames_.empty()) {
+      picture = std::move(spareFrames_.back());
+      spareFrames_.pop_back();
+    }
+  }
+  if (!picture) {
+    picture = ff::allocateFrame();
+    picture->format = AV_PIX_FMT_YUV420P;
+    picture->width = settings_.size.width;
+    picture->height = settings_.size.height;
+    ff::check(av_frame_get_buffer(picture.get(), 0), "Cannot allocate a picture");
+  }
+  ff::check(av_frame_make_writable(picture.get()), "Cannot allocate a picture");
+  std::uint8_t* planes[4];
+  int lines[4];
+  av_image_fill_arrays(planes, lines, packet.data, sourceFormat, source.width, source.height, 1);
+  sws_scale(scaler_.get(), planes, lines, 0, source.height, picture->data, picture->linesize);
+  return picture;
 }
 
 void CaptureSession::grabSound(std::size_t source) {
@@ -165,6 +226,7 @@ void CaptureSession::runWriter() {
       // The part cannot be written any further: drop it (its fragments so far stay
       // playable) and go on as if paused.
       part_.reset();
+      partOpen_ = false;
       events_.failed(base::describeCurrentFailure());
       if (command && std::holds_alternative<Stop>(*command)) return;
     }
@@ -173,11 +235,11 @@ void CaptureSession::runWriter() {
 
 bool CaptureSession::handle(Command& command) {
   if (auto* frame = std::get_if<Frame>(&command)) {
-    writeFrame(*frame->packet, frame->slot);
+    writeFrame(*frame);
   } else if (auto* attach = std::get_if<Attach>(&command)) {
     finishPart();
     part_ = PartWriter::open(attach->path, {settings_.size, settings_.framesPerSecond, !sounds_.empty()});
-    discardQueuedFrames();
+    partOpen_ = true;  // grabs made while it was opening were not kept
   } else if (std::holds_alternative<Detach>(command)) {
     finishPart();
     events_.partFinished();
@@ -190,47 +252,22 @@ bool CaptureSession::handle(Command& command) {
   return true;
 }
 
-// Frames grabbed while a part was being opened are dropped, so that the part begins with
-// the first frame after and has no hole where the queue overflowed.
-void CaptureSession::discardQueuedFrames() {
+void CaptureSession::writeFrame(Frame& frame) {
+  if (part_) {  // else paused: the frame came before the pause took effect
+    if (!originUs_) {
+      originUs_ = frame.timeUs;
+      originSlot_ = frame.slot;
+    }
+    // Each grab fills its own interval of the grabber's schedule, also when it was made a
+    // little late; intervals whose frame was dropped stay empty.
+    lastFrameIndex_ = frame.slot - originSlot_;
+    part_->writeVideo(*frame.picture, lastFrameIndex_);
+  }
+  // The encoder has copied the picture; it can take the next grab.
   std::lock_guard lock(mutex_);
-  std::erase_if(queue_, [](const Command& command) { return std::holds_alternative<Frame>(command); });
-  queuedFrames_ = 0;
-}
-
-void CaptureSession::writeFrame(AVPacket& packet, std::int64_t slot) {
-  if (!part_) return;  // paused: capture goes on, nothing is written
-  const AVCodecParameters& source = *screen_->streams[0]->codecpar;
-  const auto sourceFormat = static_cast<AVPixelFormat>(source.format);
-  if (!scaler_) {
-    scaler_.reset(ff::checkAllocated(
-        sws_getContext(source.width, source.height, sourceFormat, settings_.size.width,
-                       settings_.size.height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr,
-                       nullptr),
-        "a scaler"));
-    picture_ = ff::allocateFrame();
-    picture_->format = AV_PIX_FMT_YUV420P;
-    picture_->width = settings_.size.width;
-    picture_->height = settings_.size.height;
-    ff::check(av_frame_get_buffer(picture_.get(), 0), "Cannot allocate a picture");
+  if (spareFrames_.size() < static_cast<std::size_t>(maxQueuedFrames_)) {
+    spareFrames_.push_back(std::move(frame.picture));
   }
-  if (packet.size < av_image_get_buffer_size(sourceFormat, source.width, source.height, 1)) {
-    return;  // a short grab (the window shrank); the next frame follows within an interval
-  }
-  if (!originUs_) {
-    originUs_ = packet.pts;
-    originSlot_ = slot;
-  }
-  // Each grab fills its own interval of the grabber's schedule, also when it was made a
-  // little late; intervals whose frame was dropped stay empty.
-  const std::int64_t index = slot - originSlot_;
-  ff::check(av_frame_make_writable(picture_.get()), "Cannot allocate a picture");
-  std::uint8_t* planes[4];
-  int lines[4];
-  av_image_fill_arrays(planes, lines, packet.data, sourceFormat, source.width, source.height, 1);
-  sws_scale(scaler_.get(), planes, lines, 0, source.height, picture_->data, picture_->linesize);
-  part_->writeVideo(*picture_, index);
-  lastFrameIndex_ = index;
 }
 
 // Lock held. The sound of the current part up to clock sample `end`, starting where the
@@ -274,6 +311,7 @@ void CaptureSession::finishPart() {
     part_->writeAudio(tail);
   }
   std::unique_ptr<PartWriter> part = std::move(part_);
+  partOpen_ = false;
   const bool wroteFrames = originUs_.has_value();
   originUs_.reset();
   lastFrameIndex_ = -1;

@@ -69,8 +69,9 @@ class CaptureSession {
 
  private:
   struct Frame {
-    ff::PacketPtr packet;
-    std::int64_t slot;  // the grabber's frame interval since it was opened
+    ff::FramePtr picture;  // yuv420p at the recorded size
+    std::int64_t slot;     // the grabber's frame interval since it was opened
+    std::int64_t timeUs;   // when it was grabbed, on av_gettime's clock
   };
   struct Attach {
     std::filesystem::path path;
@@ -88,9 +89,9 @@ class CaptureSession {
   void runWriter();
   // Writer thread: each returns false when the writer is done.
   bool handle(Command& command);
-  void writeFrame(AVPacket& packet, std::int64_t slot);
+  ff::FramePtr convert(const AVPacket& packet);
+  void writeFrame(Frame& frame);
   void finishPart();
-  void discardQueuedFrames();
   std::vector<std::vector<float>> takeSound(std::int64_t end);
   std::int64_t sampleAt(std::int64_t timeUs) const;
 
@@ -100,16 +101,19 @@ class CaptureSession {
   const std::int64_t clockZeroUs_;  // av_gettime() at open: sample 0 of the sound clock
   ff::InputContextPtr screen_;
   std::vector<ff::InputContextPtr> sounds_;
+  const int maxQueuedFrames_;
 
   // Guarded by mutex_.
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Command> queue_;
   int queuedFrames_ = 0;
+  std::vector<ff::FramePtr> spareFrames_;  // pictures the writer is done with, for reuse
   AudioMixer mixer_;
   bool stopQueued_ = false;
 
   std::atomic<bool> screenStopping_{false};
+  std::atomic<bool> partOpen_{false};  // set by the writer; while clear, grabs are not kept
   std::atomic<bool> soundStopping_{false};
   std::atomic<std::int64_t> captured_{0};
   std::atomic<std::int64_t> dropped_{0};
@@ -120,8 +124,9 @@ class CaptureSession {
   std::int64_t originSlot_ = 0;           // and its interval
   std::int64_t lastFrameIndex_ = -1;
   std::int64_t soundWritten_ = 0;  // samples written to the current part
+
+  // Grabber thread only.
   ff::ScalerPtr scaler_;
-  ff::FramePtr picture_;
 
   std::thread screenThread_;
   std::vector<std::thread> soundThreads_;
