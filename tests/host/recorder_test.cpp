@@ -2,6 +2,7 @@
 // sink is a null sink and whose default source is a 440 Hz sine.
 #include "host/recorder.h"
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -263,40 +264,77 @@ TEST_F(RecorderTest, ZeroFramesPerSecondRecordsOneFrameASecond) {
   EXPECT_LE(frames, 5);
 }
 
-TEST_F(RecorderTest, RecordsOneWindowAtItsOwnSize) {
-  QWidget window;
-  window.setWindowTitle(QStringLiteral("recorded window"));
-  QPalette palette;
-  palette.setColor(QPalette::Window, QColor(250, 20, 20));
-  window.setPalette(palette);
-  window.setAutoFillBackground(true);
-  window.resize(400, 300);
-  window.show();
-  const auto id = static_cast<std::uint32_t>(window.winId());
-  ASSERT_TRUE(testing_support::processEventsUntil([&] {
-    for (const auto& w : queryShareableContent().windows) {
-      if (w.id == id) return true;
-    }
-    return false;
-  }));
-  QTest::qWait(300);  // let it paint
+// A red window on screen, shown until the end of the test; its frame in the root window.
+class RedWindow {
+ public:
+  RedWindow() {
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(250, 20, 20));
+    widget_.setPalette(palette);
+    widget_.setAutoFillBackground(true);
+    widget_.resize(400, 300);
+    widget_.show();
+  }
+  std::uint32_t id() { return static_cast<std::uint32_t>(widget_.winId()); }
+  // Waits until the window manager lists it, then gives it a moment to paint.
+  std::optional<PointRect> frame() {
+    std::optional<PointRect> found;
+    testing_support::processEventsUntil([&] {
+      for (const auto& w : queryShareableContent().windows) {
+        if (w.id == id()) found = w.frame;
+      }
+      return found.has_value();
+    });
+    QTest::qWait(300);
+    return found;
+  }
 
+ private:
+  QWidget widget_;
+};
+
+// The pixel at (x, y) of the take's frame at one second, as red, green, blue.
+std::array<int, 3> pixelAt(const fs::path& take, int width, int height, int x, int y) {
+  const QByteArray rgb = run("ffmpeg", {"-v", "error", "-ss", "1", "-i", QString::fromStdString(take),
+                                        "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+  if (rgb.size() != width * height * 3) return {-1, -1, -1};
+  const auto at = (y * width + x) * 3;
+  return {std::uint8_t(rgb[at]), std::uint8_t(rgb[at + 1]), std::uint8_t(rgb[at + 2])};
+}
+
+void expectRed(const std::array<int, 3>& pixel) {
+  EXPECT_NEAR(pixel[0], 250, 12);
+  EXPECT_NEAR(pixel[1], 20, 12);
+  EXPECT_NEAR(pixel[2], 20, 12);
+}
+
+TEST_F(RecorderTest, RecordsOneWindowAtItsOwnSize) {
+  RedWindow window;
+  ASSERT_TRUE(window.frame());
   StartRequest request = displayRequest();
   request.kind = "window";
-  request.id = id;
+  request.id = window.id();
   auto recorder = start(request);
   QTest::qWait(1500);
   const RecordingResult result = runTask(recorder->stop());
   EXPECT_EQ(result.width, 400);
   EXPECT_EQ(result.height, 300);
+  expectRed(pixelAt(take(), 400, 300, 40, 40));  // away from the pointer, drawn mid-window
+}
 
-  const QByteArray rgb = run("ffmpeg", {"-v", "error", "-ss", "1", "-i", QString::fromStdString(take()),
-                                        "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
-  ASSERT_EQ(rgb.size(), 400 * 300 * 3);
-  const auto corner = (40 * 400 + 40) * 3;  // away from the pointer, which may be drawn mid-window
-  EXPECT_NEAR(std::uint8_t(rgb[corner]), 250, 12);
-  EXPECT_NEAR(std::uint8_t(rgb[corner + 1]), 20, 12);
-  EXPECT_NEAR(std::uint8_t(rgb[corner + 2]), 20, 12);
+TEST_F(RecorderTest, RecordsARegionMeasuredFromTheDisplaysTopLeft) {
+  RedWindow window;
+  const std::optional<PointRect> frame = window.frame();
+  ASSERT_TRUE(frame);
+  StartRequest request = displayRequest();
+  request.kind = "region";
+  request.region = RegionRect{frame->x + 50, frame->y + 40, 201, 151};
+  auto recorder = start(request);
+  QTest::qWait(1500);
+  const RecordingResult result = runTask(recorder->stop());
+  EXPECT_EQ(result.width, 200);
+  EXPECT_EQ(result.height, 150);
+  expectRed(pixelAt(take(), 200, 150, 10, 10));
 }
 
 TEST_F(RecorderTest, SoundComesFromTheSystemAndTheMicrophone) {
