@@ -26,7 +26,7 @@ bool isPrivateFolder(const fs::path& path) {
 
 fs::path makeFolderForThisProcess(const fs::path& temp) {
   static std::optional<fs::path> made;
-  if (made && isPrivateFolder(*made)) return *made;
+  if (made && made->parent_path() == temp && isPrivateFolder(*made)) return *made;
   std::string pattern = (temp / "brevanta-XXXXXX").string();
   // mkdtemp creates the folder with mode 0700 and a name nobody else can have taken.
   if (::mkdtemp(pattern.data()) == nullptr) {
