@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "core/player_channel.h"
 #include "core/sidecar_snapshot.h"
 #include "core/user_message.h"
+#include "services/ai/ai_client.h"
 
 class QTimer;
 
@@ -42,6 +44,13 @@ struct BinSegment {
   std::int64_t inMs = 0;  // the span in that media
   std::int64_t outMs = 0;
   bool operator==(const BinSegment&) const = default;
+};
+
+// One silence of the transcript: a range [startMs, endMs) of the cut as played.
+struct SilenceSpan {
+  std::int64_t startMs = 0;
+  std::int64_t endMs = 0;
+  bool operator==(const SilenceSpan&) const = default;
 };
 
 enum class Edge { left, right };
@@ -320,6 +329,69 @@ class StoryboardStore final : public base::ChangeNotifier,
 
   bool exporting_ = false;
   const base::Clock* clock_ = &base::systemClock();
+
+  // ---- Media, transcription, suggestions and AI assist (storyboard_store_media.cpp,
+  // storyboard_store_transcript.cpp, storyboard_store_assist.cpp) ----
+  // Peaks, transcripts and AI results are saved without an undo step (an undo to an older
+  // snapshot rolls them back); tighten is an edit. The asynchronous operations keep the
+  // store alive while they wait and write their results into the sidecar that is current
+  // when they end.
+ public:
+  // The stored waveform: one value per 200 ms of the take's media, empty when absent.
+  std::vector<double> peaks() const;
+  // Asks the host once per store for the take's peaks, when the take has none, and stores
+  // them rounded to three decimals. Failures are dropped silently and not retried.
+  QCoro::Task<void> ensurePeaks();
+  bool peaksRequested() const { return peaksRequested_; }
+
+  // PNG frames, at most kThumbnailWidth wide; nothing on failure. The take's frames are
+  // cached per media and 500 ms step (a failure too, as nothing), and a failure becomes
+  // `error`; a bin frame is neither cached nor reported.
+  QCoro::Task<std::optional<engine::ByteBuffer>> segmentThumb(Segment segment);
+  QCoro::Task<std::optional<engine::ByteBuffer>> frameAtPlayhead();
+  QCoro::Task<std::optional<engine::ByteBuffer>> binThumb(BinSegment item);
+
+  // Refills `bin` from the newest other takes in the take's folder: up to 4 kept segments
+  // of each of up to 6 takes. Takes that cannot be read are skipped.
+  void scanBin();
+  const std::vector<BinSegment>& bin() const { return bin_; }
+
+  // Replaces the transcript with the host's recognition of the take's media, grouped into
+  // cues. Failures are kept in `error`.
+  QCoro::Task<void> transcribe();
+  bool transcribing() const { return transcribing_; }
+
+  // Suggestions for tightening the cut: filler-word cues that start in the cut, and gaps of
+  // at least 1.5 s between cues, as ranges of the cut.
+  std::vector<TranscriptCue> fillerCues() const;
+  std::vector<SilenceSpan> silenceSpans() const;
+  std::int64_t tightenCount() const;
+  // Cuts every suggestion out of the cut as one undo step; nothing without suggestions.
+  void tighten();
+
+  // Asks the model for a title, a summary and chapters of the cut and stores them. Without
+  // a client (no key) or without a transcript it only sets the fixed message in `error`;
+  // every failure is kept in `error`.
+  QCoro::Task<void> aiAssist(std::optional<services::AiClient> client);
+  bool aiBusy() const { return aiBusy_; }
+
+ private:
+  // Cache key of a thumbnail: the media path and the 500 ms step.
+  using ThumbKey = std::pair<std::string, std::int64_t>;
+
+  // The cached frame of `mediaPath` at the step that holds `sourceMs`.
+  QCoro::Task<std::optional<engine::ByteBuffer>> thumb(std::int64_t sourceMs,
+                                                       std::string mediaPath);
+  void cacheThumb(const ThumbKey& key, std::optional<engine::ByteBuffer> image);
+  // Writes the peaks under "peaks" and saves.
+  void storePeaks(const std::vector<double>& values);
+
+  bool peaksRequested_ = false;
+  std::map<ThumbKey, std::optional<engine::ByteBuffer>> thumbs_;
+  std::deque<ThumbKey> thumbInsertionOrder_;  // oldest first
+  std::vector<BinSegment> bin_;
+  bool transcribing_ = false;
+  bool aiBusy_ = false;
 };
 
 }  // namespace core
