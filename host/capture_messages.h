@@ -40,6 +40,10 @@ inline constexpr std::string_view kDisplayNoLongerAvailable = "Display no longer
 inline constexpr std::string_view kWindowNoLongerAvailable =
     "Window no longer available — was it closed?";
 inline constexpr std::string_view kCouldNotEncodeThumbnail = "Could not encode thumbnail.";
+inline constexpr std::string_view kDisplayHasNoScreen = "The X display has no screen.";
+inline std::string cannotConnectToDisplay(int xcbErrorCode) {
+  return "Cannot connect to the X display (error " + std::to_string(xcbErrorCode) + ").";
+}
 inline constexpr std::string_view kUnsupportedScreenFormat =
     "The screen's pixel format cannot be captured.";
 inline std::string screenGrabFailed(int xErrorCode) {

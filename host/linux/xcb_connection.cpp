@@ -3,6 +3,7 @@
 #include <xcb/xcb.h>
 
 #include "host/capture_error.h"
+#include "host/capture_messages.h"
 
 namespace host::xcb {
 
@@ -16,11 +17,11 @@ Connection Connection::open() {
   int screenNumber = 0;
   std::unique_ptr<xcb_connection_t, Disconnect> connection(xcb_connect(nullptr, &screenNumber));
   if (const int error = xcb_connection_has_error(connection.get()); error != 0) {
-    throw CaptureError("Cannot connect to the X display (error " + std::to_string(error) + ").");
+    throw CaptureError(messages::cannotConnectToDisplay(error));
   }
   xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection.get()));
   for (int i = 0; i < screenNumber && screens.rem > 0; ++i) xcb_screen_next(&screens);
-  if (screens.rem == 0) throw CaptureError("The X display has no screen.");
+  if (screens.rem == 0) throw CaptureError(std::string(messages::kDisplayHasNoScreen));
   const std::uint32_t root = screens.data->root;
   return Connection(std::move(connection), root);
 }

@@ -136,6 +136,7 @@ TEST(RecordingPartPath, ReplacesTheExtensionOrAppends) {
 }
 
 TEST_F(RecorderTest, OnePartIsSettledIntoAPlayableTake) {
+  std::ofstream(take()) << "an older file at the take's path is replaced";
   auto recorder = start(displayRequest());
   EXPECT_EQ(recorder->parts(), std::vector<fs::path>{part(0)});
   QElapsedTimer clock;
