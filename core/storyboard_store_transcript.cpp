@@ -18,8 +18,8 @@ namespace {
 constexpr std::int64_t kMinSilenceMs = 1500;
 
 constexpr std::array<std::string_view, 14> kFillerWords = {
-    "um",       "uh",     "erm",  "hmm",   "you know",  "sort of",  "kind of",
-    "like",     "so",     "okay so", "right", "basically", "actually", "i mean"};
+    "um",   "uh", "erm",     "hmm",   "you know",  "sort of",  "kind of",
+    "like", "so", "okay so", "right", "basically", "actually", "i mean"};
 
 // The marks that may end a recognised word or phrase.
 constexpr std::array<std::string_view, 5> kTrailingMarks = {".", ",", "!", "?", "…"};
