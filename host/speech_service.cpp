@@ -1,17 +1,19 @@
 #include "host/speech_service.h"
 
+#include <algorithm>
 #include <coroutine>
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <thread>
 
 #include <QSettings>
 
 #include "engine/threads.h"
 #include "host/capture_error.h"
 #include "host/capture_messages.h"
-#include "host/speech_audio.h"
-#include "host/speech_utterances.h"
+#include "host/linux/sphinx_decoder.h"
+#include "host/speech_transcription.h"
 
 namespace host {
 
@@ -68,26 +70,6 @@ std::filesystem::path speechModelFolder() {
   return kDefaultSpeechModelFolder;
 }
 
-std::vector<WordTiming> transcribeFile(const std::filesystem::path& path,
-                                       const sphinx::Model& model) {
-  const SpeechAudio audio = readSpeechAudio(path);
-  const std::vector<Utterance> utterances = findUtterances(audio.samples, sphinx::kSampleRate);
-  std::vector<WordTiming> words;
-  if (utterances.empty()) return words;
-  sphinx::Decoder decoder = sphinx::Decoder::open(model);
-  const std::span<const std::int16_t> samples(audio.samples);
-  for (const Utterance& utterance : utterances) {
-    const std::int64_t startMs =
-        audio.startMs + static_cast<std::int64_t>(utterance.begin) * 1000 / sphinx::kSampleRate;
-    for (sphinx::Word& word :
-         decoder.recognise(samples.subspan(utterance.begin, utterance.end - utterance.begin))) {
-      words.push_back({std::move(word.text), startMs + std::int64_t{word.startFrame} * sphinx::kFrameMs,
-                       startMs + std::int64_t{word.endFrame} * sphinx::kFrameMs});
-    }
-  }
-  return words;
-}
-
 SphinxSpeech::SphinxSpeech(std::filesystem::path modelFolder)
     : modelFolder_(std::move(modelFolder)), places_(std::make_shared<Places>()) {}
 
@@ -103,8 +85,9 @@ QCoro::Task<std::vector<WordTiming>> SphinxSpeech::transcribe(std::string path) 
   const std::shared_ptr<Places> places = places_;
   co_await places->claim();
   const Places::Held held(places);
-  std::function<std::vector<WordTiming>()> job = [path = std::move(path), model] {
-    return transcribeFile(path, model);
+  const unsigned workers = std::clamp(std::thread::hardware_concurrency() / unsigned{kMaxRunning}, 1u, kMaxWorkers);
+  std::function<std::vector<WordTiming>()> job = [path = std::move(path), model, workers] {
+    return transcribeFile(path, model, workers);
   };
   co_return co_await engine::onBackground(std::move(job));
 }

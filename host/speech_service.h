@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "host/capture_services.h"
-#include "host/linux/sphinx_decoder.h"
 
 // On-device speech recognition of takes with pocketsphinx.
 namespace host {
@@ -17,18 +16,13 @@ inline constexpr const char* kDefaultSpeechModelFolder = "/usr/share/pocketsphin
 // else the setting "speech/modelFolder", else Debian's folder. Main thread only.
 std::filesystem::path speechModelFolder();
 
-// The words spoken in the file at `path`, in order, with their times in the file's own
-// timeline in whole milliseconds. The sound is cut into utterances at its silences and
-// each is recognised on its own. Blocking; any thread. Throws ff::Error when the file
-// cannot be read, CaptureError when it has no audio or the recogniser fails.
-std::vector<WordTiming> transcribeFile(const std::filesystem::path& path,
-                                       const sphinx::Model& model);
-
 // Main thread only. Runs at most kMaxRunning transcriptions at once on the background
-// pool; later ones wait for a place, in the order they came.
+// pool, later ones waiting for a place in the order they came; each shares the computer's
+// cores with the others (at most kMaxWorkers recognisers).
 class SphinxSpeech final : public SpeechService {
  public:
   static constexpr int kMaxRunning = 2;
+  static constexpr unsigned kMaxWorkers = 4;
 
   explicit SphinxSpeech(std::filesystem::path modelFolder);
   ~SphinxSpeech() override;

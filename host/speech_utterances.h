@@ -21,7 +21,7 @@ struct UtteranceRules {
   int minSilenceMs = 400;    // a quieter stretch at least this long ends an utterance
   int minSpeechMs = 60;      // shorter sounds (clicks) are not speech
   int paddingMs = 150;       // kept on each side, so soft word edges are not cut off
-  int maxUtteranceMs = 30000;  // longer speech is cut at its quietest frame
+  int maxUtteranceMs = 15000;  // longer speech is cut at its quietest frame
   // A frame is speech when it is louder than the absolute minimum and either this much
   // louder than the recording's quiet floor (the loudness of its quietest tenth) ...
   double aboveFloorDb = 12.0;

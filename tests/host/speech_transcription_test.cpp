@@ -73,11 +73,11 @@ TEST(Utterances, CutAtSilencesWithPadding) {
 TEST(Utterances, LongSpeechIsCutIntoPiecesThatCoverIt) {
   const auto samples = toneSteps({{false, 1000}, {true, 70000}, {false, 1000}});
   const std::vector<Utterance> pieces = findUtterances(samples, kRate);
-  ASSERT_GE(pieces.size(), 3u);
+  ASSERT_GE(pieces.size(), 5u);
   EXPECT_EQ(pieces.front().begin, at(850));
   EXPECT_EQ(pieces.back().end, at(71150));
   for (std::size_t i = 0; i < pieces.size(); ++i) {
-    EXPECT_LE(pieces[i].end - pieces[i].begin, at(30000 + 150));
+    EXPECT_LE(pieces[i].end - pieces[i].begin, at(UtteranceRules().maxUtteranceMs + 150));
     if (i > 0) {
       EXPECT_EQ(pieces[i].begin, pieces[i - 1].end);
     }
