@@ -1,12 +1,22 @@
 #include "host/linux/sphinx_decoder.h"
 
+#include <mutex>
+
 #include <pocketsphinx.h>
+#include <sphinxbase/err.h>
 
 #include "host/capture_error.h"
 #include "host/capture_messages.h"
 
 namespace host::sphinx {
 namespace {
+
+// The library logs to one process-wide stream; its own "-logfn" option swaps and closes
+// that stream under a decoder of another thread, so logging is switched off once instead.
+void silenceLibraryLog() {
+  static std::once_flag once;
+  std::call_once(once, [] { err_set_logfp(nullptr); });
+}
 
 void failRecognition() { throw CaptureError(std::string(messages::kSpeechRecognitionFailed)); }
 
@@ -43,14 +53,14 @@ Decoder& Decoder::operator=(Decoder&&) noexcept = default;
 Decoder::~Decoder() = default;
 
 Decoder Decoder::open(const Model& model) {
+  silenceLibraryLog();
   // Silence is kept in the features, so that frame numbers count time from the start of
   // the utterance; utterances are cut at silences before they get here.
   cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE,  //
                                  "-hmm", model.acoustic.c_str(),      //
                                  "-lm", model.language.c_str(),       //
                                  "-dict", model.dictionary.c_str(),   //
-                                 "-remove_silence", "no",             //
-                                 "-logfn", "/dev/null", nullptr);
+                                 "-remove_silence", "no", nullptr);
   if (config == nullptr) throw CaptureError(error_code::kSpeechUnavailable, std::string(messages::kSpeechUnavailable));
   std::unique_ptr<ps_decoder_s, FreeDecoder> decoder(ps_init(config));
   cmd_ln_free_r(config);  // the decoder holds its own reference

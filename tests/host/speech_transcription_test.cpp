@@ -154,6 +154,20 @@ TEST(Transcription, SilenceGivesNoWords) {
   EXPECT_EQ(reply.value, Value(ValueList{}));
 }
 
+TEST(Transcription, MoreThanTwoAtOnceWaitTheirTurnAndAllAnswer) {
+  ScratchFolder folder;
+  const auto take = media_fixtures::makeClip(folder / "silent.mp4", {.seconds = 1, .tones = {0}});
+  SpeechHarness harness;
+  std::vector<std::shared_ptr<std::optional<Reply>>> pending;
+  for (int i = 0; i < 5; ++i) {
+    pending.push_back(harness.bridge->send("transcribe", ValueMap{{"path", take.string()}}));
+  }
+  ASSERT_TRUE(testing_support::processEventsUntil(
+      [&] { return std::all_of(pending.begin(), pending.end(), [](const auto& s) { return s->has_value(); }); },
+      std::chrono::seconds(60)));
+  for (const auto& slot : pending) EXPECT_EQ((*slot)->value, Value(ValueList{}));
+}
+
 TEST(Transcription, FilesWithoutSoundFail) {
   ScratchFolder folder;
   const auto videoOnly = media_fixtures::makeClip(folder / "video.mp4", {.seconds = 1, .tones = {}});
