@@ -21,8 +21,8 @@ inline constexpr std::string_view kUnusableAiReply =
 // What a usable reply gives.
 struct AssistReply {
   std::optional<std::string> title;  // trimmed; only when not empty
-  base::Json summary;  // the reply's "summary" as it came, null when absent
-  std::vector<Chapter> chapters;  // in the reply's order, each at 0 <= atMs < the cut's length
+  base::Json summary;                // the reply's "summary" as it came, null when absent
+  std::vector<Chapter> chapters;     // in the reply's order, each at 0 <= atMs < the cut's length
 
   bool operator==(const AssistReply&) const = default;
 };

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "base/errors.h"
-#include "base/numbers.h"
 #include "base/log.h"
+#include "base/numbers.h"
 #include "core/model/sidecar_editor.h"
 #include "core/storyboard_store.h"
 
@@ -146,7 +146,12 @@ QCoro::Task<std::optional<engine::ByteBuffer>> StoryboardStore::thumb(std::int64
   const ThumbKey key{std::move(mediaPath), base::floorDiv(sourceMs, kThumbStepMs) * kThumbStepMs};
   // A failed frame is cached too, as nothing: asking again for the same frame would only
   // fail again and repeat the message.
-  if (const auto cached = thumbs_.find(key); cached != thumbs_.end()) co_return cached->second;
+  if (const auto cached = thumbs_.find(key); cached != thumbs_.end()) {
+    // A copy: QCoro's promise moves from any non-const lvalue given to co_return, which
+    // would empty the cache entry.
+    std::optional<engine::ByteBuffer> copy = cached->second;
+    co_return copy;
+  }
   std::optional<engine::ByteBuffer> image;
   try {
     image = co_await capture_.thumbnail(key.first, key.second);

@@ -41,8 +41,8 @@ std::vector<TranscriptCue> cuesOver(const std::vector<GroupedCue>& grouped,
   std::vector<TranscriptCue> cues;
   cues.reserve(grouped.size());
   for (const GroupedCue& cue : grouped) {
-    cues.push_back(TranscriptCue{segmentIdAt(segments, cue.startMs), cue.startMs, cue.endMs,
-                                 cue.text});
+    cues.push_back(
+        TranscriptCue{segmentIdAt(segments, cue.startMs), cue.startMs, cue.endMs, cue.text});
   }
   return cues;
 }
