@@ -128,6 +128,28 @@ TEST(Export, DrawsTheLookOnTheGroundWithRoundedCorners) {
   EXPECT_NEAR(durationOf(out), 1.0, 0.05);
 }
 
+TEST(Export, ANegativeMarginEnlargesThePictureWithinTheFrame) {
+  ScratchFolder folder;
+  // Left half green, right half blue: enlarged around the middle, the edges stay theirs.
+  const auto take = folder / "take.mp4";
+  media_fixtures::ffmpeg({"-f", "lavfi", "-i", "color=c=0x008000:s=160x240:d=1", "-f", "lavfi", "-i",
+                          "color=c=blue:s=160x240:d=1", "-filter_complex", "[0][1]hstack", "-c:v", "libx264",
+                          "-preset", "ultrafast", "-pix_fmt", "yuv420p", take.string()});
+  const auto out = folder / "out.mp4";
+  for (const double padding : {-1e9, -80.0}) {
+    Exporter::exportCut(take, {{std::nullopt, 0, 1000}}, out, Look{{255, 0, 0}, padding, 50});
+    EXPECT_EQ(media_fixtures::run("ffprobe", {"-v", "error", "-show_entries", "stream=width,height", "-of",
+                                              "csv=p=0", out.string()})
+                  .trimmed()
+                  .toStdString(),
+              "320,240")
+        << padding;
+  }
+  // At -80 the frame shows the middle 2/3 of the picture: no ground, no rounding.
+  EXPECT_TRUE(near(pixelAt(out, 0.5, 0, 0), kGreen));
+  EXPECT_TRUE(near(pixelAt(out, 0.5, 319, 239), kBlue));
+}
+
 TEST(Export, WithoutALookCopiesExactSpansAndReencodesTheRest) {
   ScratchFolder folder;
   const auto take = makeClip(folder / "take.mp4", {.seconds = 3});
