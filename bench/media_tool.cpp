@@ -1,7 +1,7 @@
 // The host's export, join and peaks as one command, timed by bench/export.sh,
 // bench/concat.sh and bench/peaks.sh beside their command-line baselines.
 //
-//   media_tool export TAKE OUT GROUND|- PADDING RADIUS IN:OUT...
+//   media_tool export TAKE OUT GROUND|- PADDING RADIUS IN:OUT[:FILE]...
 //   media_tool concat TARGET PART...
 //   media_tool peaks FILE BUCKETS
 //   media_tool help        (does nothing else: the benchmarks time the start-up with it)
@@ -18,7 +18,7 @@
 namespace {
 
 int usage() {
-  std::fputs("usage: media_tool export TAKE OUT GROUND|- PADDING RADIUS IN:OUT...\n"
+  std::fputs("usage: media_tool export TAKE OUT GROUND|- PADDING RADIUS IN:OUT[:FILE]...\n"
              "       media_tool concat TARGET PART...\n"
              "       media_tool peaks FILE BUCKETS\n",
              stderr);
@@ -37,7 +37,11 @@ int exportCut(const std::vector<std::string>& args) {
   for (std::size_t i = 5; i < args.size(); ++i) {
     const auto colon = args[i].find(':');
     if (colon == std::string::npos) return usage();
-    spans.push_back({std::nullopt, std::stoll(args[i].substr(0, colon)), std::stoll(args[i].substr(colon + 1))});
+    const auto second = args[i].find(':', colon + 1);
+    host::Span span{std::nullopt, std::stoll(args[i].substr(0, colon)),
+                    std::stoll(args[i].substr(colon + 1, second - colon - 1))};
+    if (second != std::string::npos) span.src = args[i].substr(second + 1);
+    spans.push_back(std::move(span));
   }
   host::Exporter::exportCut(args[0], spans, args[1], look);
   return 0;
