@@ -55,6 +55,12 @@ void RecorderStore::enterPhase(RecorderPhase phase) {
   phase_ = phase;
 }
 
+void RecorderStore::enterPermissionPhase(RecorderPhase phase) {
+  // A recording keeps its phase: taking it away would leave no way to stop and save it.
+  if (phase_ == RecorderPhase::recording || phase_ == RecorderPhase::saving) return;
+  enterPhase(phase);
+}
+
 void RecorderStore::installHostCallHandlers() {
   // The capture client outlives no store in practice, but its handlers must not keep the
   // store alive or reach a destroyed one.
@@ -87,13 +93,13 @@ QCoro::Task<void> RecorderStore::init() {
     cameraGranted_ = permissions.camera;
     if (screenGranted_) {
       co_await refreshSources();
-      enterPhase(RecorderPhase::idle);
+      enterPermissionPhase(RecorderPhase::idle);
     } else {
-      enterPhase(RecorderPhase::needsPermission);
+      enterPermissionPhase(RecorderPhase::needsPermission);
     }
   } catch (...) {
     error_ = UserMessage::fromCurrentFailure();
-    enterPhase(RecorderPhase::needsPermission);
+    enterPermissionPhase(RecorderPhase::needsPermission);
   }
   notifyListeners();
 }
@@ -104,7 +110,7 @@ QCoro::Task<void> RecorderStore::requestPermissions() {
   micGranted_ = co_await capture_->requestMicPermission();
   if (screenGranted_) {
     co_await refreshSources();
-    enterPhase(RecorderPhase::idle);
+    enterPermissionPhase(RecorderPhase::idle);
   }
   notifyListeners();
 }

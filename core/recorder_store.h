@@ -52,7 +52,8 @@ class RecorderStore : public base::ChangeNotifier,
   // Installs the handlers of the host's calls (hot keys, the overlay's closing) before its
   // first call to the host, then reads the permissions and, with screen capture granted,
   // lists the sources and turns idle; otherwise, or on any failure (kept in `error`),
-  // needsPermission. Never fails.
+  // needsPermission. Never fails. Here and in requestPermissions, a recording under way
+  // keeps its phase.
   QCoro::Task<void> init();
   // Asks for screen capture, then microphone permission; with screen capture granted lists
   // the sources and turns idle. Failures reach the caller.
@@ -150,6 +151,8 @@ class RecorderStore : public base::ChangeNotifier,
 
   // Every change of phase passes here; the operation that changes it notifies.
   void enterPhase(RecorderPhase phase);
+  // The phase that a permission check settles on, unless a recording is under way.
+  void enterPermissionPhase(RecorderPhase phase);
   void installHostCallHandlers();
   void startTicker();
   void stopTicker();

@@ -359,6 +359,21 @@ TEST_F(RecorderRecordingTest, AFailedWriteKeepsTheErrorAndNoSavedPath) {
   EXPECT_NE(store->error(), std::nullopt);
 }
 
+TEST_F(RecorderRecordingTest, APermissionCheckDuringARecordingLeavesItRunning) {
+  const std::string path = pathOf(start());
+  auto request = store->requestPermissions();
+  answer("requestScreenPermission", Value(true));
+  answer("requestMicPermission", Value(true));
+  runTask(std::move(request));
+  EXPECT_EQ(store->phase(), Phase::recording);
+
+  host.replyAlways("permissions", testing_support::grants(false, false, false));
+  initialise();
+  EXPECT_EQ(store->phase(), Phase::recording);
+  stop(path, 1000);
+  EXPECT_EQ(store->lastSavedPath(), path);
+}
+
 TEST_F(RecorderRecordingTest, TheToggleHotKeyStartsWhileIdleAndStopsWhileRecording) {
   // Runs the host's "hotkeyToggle" and gives the calls it led to.
   auto hotkey = [&] {

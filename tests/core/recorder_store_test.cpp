@@ -76,7 +76,9 @@ TEST_F(RecorderSetupTest, InitFallsBackToNeedsPermission) {
     EXPECT_EQ(store->phase(), Phase::needsPermission);
     EXPECT_EQ(store->error() ? std::optional(store->error()->toString()) : std::nullopt,
               c.error);
-    if (!c.screen) EXPECT_THAT(host.log(), ElementsAre("permissions"));
+    if (!c.screen) {
+      EXPECT_THAT(host.log(), ElementsAre("permissions"));
+    }
   }
 }
 
