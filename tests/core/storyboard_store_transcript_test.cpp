@@ -41,13 +41,13 @@ TranscriptCue cue(std::int64_t startMs, std::int64_t endMs, std::string text = "
 
 class StoryboardTranscriptTest : public testing_support::StoreTest {
  protected:
-  // A take whose first segment is deleted and whose last plays from another take; the
-  // host's earlier transcript holds one cue.
+  // A take whose first segment is deleted and whose last, played first, comes from another
+  // take; the host's earlier transcript holds one cue.
   void SetUp() override {
     StoreTest::SetUp();
     core::Sidecar take = takeOf({{0, 5000}, {5000, 10000}, {1000, 2000}});
     take.segments[0].state = core::kStateDeleted;
-    take.order = {"seg_02", "seg_03"};
+    take.order = {"seg_03", "seg_02"};
     take.segments[2].extra[core::kSourceFileKey] = "Other.mp4";
     take.cues = {cue(0, 500, "Old words")};
     writeTake(take);
@@ -69,7 +69,7 @@ TEST_F(StoryboardTranscriptTest, GivesEachCueTheFirstSegmentThatHoldsItsStart) {
   auto store = open();
   store->setPlayhead(2500);
   store->splitHere();
-  ASSERT_EQ(store->undoDepth(), 1u);
+  ASSERT_THAT(keptIds(*store), ElementsAre("seg_03", "seg_02", "seg_02b"));
 
   auto task = store->transcribe();
   EXPECT_TRUE(store->transcribing());
@@ -82,8 +82,8 @@ TEST_F(StoryboardTranscriptTest, GivesEachCueTheFirstSegmentThatHoldsItsStart) {
   runTask(std::move(task));
 
   // 1500 lies in the deleted seg_01, which the list holds before the other take's seg_03;
-  // 12000 lies after every segment and goes to the last one in the list, not to the split's
-  // tail seg_02b that the cut plays last.
+  // 12000 lies after every segment and goes to the last one in the list, seg_03, not to the
+  // split's tail seg_02b that the cut plays last.
   const std::vector<TranscriptCue> expected = {{"seg_01", 1500, 1800, "Hello."},
                                                {"seg_02", 6000, 6900, "Second one."},
                                                {"seg_03", 12000, 12500, "Late."}};
