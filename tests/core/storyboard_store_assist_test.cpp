@@ -142,8 +142,10 @@ TEST_F(StoryboardAssistTest, AReplyWithOnlyASummaryKeepsTitleAndChapters) {
 }
 
 TEST_F(StoryboardAssistTest, ChaptersMustFitTheCutAsItIsWhenTheReplyArrives) {
-  model->answer(R"({"chapters": [{"atSeconds": 0, "title": "A"}, {"atSeconds": 8.9, "title": "B"},
-                                 {"atSeconds": 9, "title": "C"}, {"atSeconds": 12, "title": "D"}]})");
+  model->answer(R"({"chapters": [{"atSeconds": 0, "title": "A"},
+                                 {"atSeconds": 8.9, "title": "B"},
+                                 {"atSeconds": 9, "title": "C"},
+                                 {"atSeconds": 12, "title": "D"}]})");
   auto store = open();
   auto task = store->aiAssist(client());
   store->snipOutputRange(0, 5000);  // 14 s become 9 s while the model answers
