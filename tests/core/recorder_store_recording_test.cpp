@@ -105,14 +105,19 @@ TEST_F(RecorderRecordingTest, OnlyOneOfTwoStartsReachesTheHost) {
     auto palette = store->startRecording();
     host.callApplication("hotkeyToggle");  // the hot key while the palette's start waits
     auto second = store->startRecording();
-    if (cleanDesktop) answer("cleanDesktop");
-    const Value arguments = answer("start");
+    // Answers whatever arrives, so a second start would be seen, not waited for.
+    std::string path;
+    for (testing_support::drainEvents(); !host.pending().empty(); testing_support::drainEvents()) {
+      auto call = std::move(host.pending().front());
+      host.pending().pop_front();
+      if (call.method == "start") path = pathOf(call.arguments);
+      call.result.success();
+    }
     runTask(std::move(palette));
     runTask(std::move(second));
-    testing_support::drainEvents();
     EXPECT_EQ(callsOf("start"), startsBefore + 1);
     EXPECT_EQ(store->phase(), Phase::recording);
-    stop(pathOf(arguments), 1000);
+    stop(path, 1000);
   }
 }
 
