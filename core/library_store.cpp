@@ -110,7 +110,8 @@ std::string baseNameOf(const std::string& sidecarPath) {
 std::shared_ptr<const LibraryEntry> readEntry(const std::string& sidecarPath) {
   try {
     std::optional<SidecarBytes> file = readSidecarBytes(sidecarPath);
-    if (!file || !base::isValidUtf8(file->bytes)) return nullptr;
+    if (!file) return nullptr;
+    // The reader is strict: bytes that are not UTF-8 fail it like bad JSON.
     const Sidecar sidecar = Sidecar::fromJson(base::parseJson(file->bytes));
     std::string mediaPath = SidecarEditor::mediaPathOf(sidecarPath, sidecar);
     if (!base::fileExists(mediaPath)) return nullptr;
