@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 extern "C" {
@@ -39,8 +40,8 @@ int uprightTurn(const AVStream& stream) {
 }
 
 // Reads `stream` from shortly before `targetUs` (microseconds in the file's timeline) and
-// returns the frame on screen then. A frame that starts after the tolerance has run out
-// loses to the one before it, which is still showing at the target.
+// returns the first frame within the tolerance. When the first frame after the window's
+// start lies beyond its end, the frame before it wins: that one is on screen at the target.
 ff::FramePtr frameNear(ff::Input& input, const ff::StreamInfo& stream, std::int64_t targetUs) {
   const AVFormatContext& format = *input.context();
   const AVRational timeBase{stream.timeBase.num, stream.timeBase.den};
@@ -52,22 +53,14 @@ ff::FramePtr frameNear(ff::Input& input, const ff::StreamInfo& stream, std::int6
   ff::Decoder decoder = ff::Decoder::open(stream);
   ff::PacketPtr packet = ff::allocatePacket();
   ff::FramePtr frame = ff::allocateFrame();
-  ff::FramePtr previous;
-  // True once `frame` settles the choice.
-  const auto decides = [&] {
-    const std::int64_t timestamp =
-        frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
-    const std::int64_t atUs =
-        timestamp == AV_NOPTS_VALUE ? earliestUs : av_rescale_q(timestamp, timeBase, AV_TIME_BASE_Q) - startUs;
-    if (atUs >= earliestUs) return true;
-    previous = std::exchange(frame, ff::allocateFrame());
-    return false;
-  };
-  const auto chosen = [&]() -> ff::FramePtr {
-    const std::int64_t timestamp = frame->best_effort_timestamp;
-    const bool late = timestamp != AV_NOPTS_VALUE &&
-                      av_rescale_q(timestamp, timeBase, AV_TIME_BASE_Q) - startUs > targetUs + kToleranceUs;
-    return late && previous ? std::move(previous) : std::move(frame);
+  ff::FramePtr previous;  // the latest frame before the tolerance window: on screen so far
+  // Where a frame lies in the file's timeline; nothing when it carries no time.
+  const auto timeOf = [&](const AVFrame& decoded) -> std::optional<std::int64_t> {
+    const std::int64_t timestamp = decoded.best_effort_timestamp != AV_NOPTS_VALUE
+                                       ? decoded.best_effort_timestamp
+                                       : decoded.pts;
+    if (timestamp == AV_NOPTS_VALUE) return std::nullopt;
+    return av_rescale_q(timestamp, timeBase, AV_TIME_BASE_Q) - startUs;
   };
 
   bool more = true;
@@ -76,8 +69,13 @@ ff::FramePtr frameNear(ff::Input& input, const ff::StreamInfo& stream, std::int6
     if (more && packet->stream_index != stream.index) continue;
     decoder.send(more ? packet.get() : nullptr);
     while (decoder.receive(*frame)) {
-      if (decides()) return chosen();
-      av_frame_unref(frame.get());
+      const std::optional<std::int64_t> atUs = timeOf(*frame);
+      if (atUs && *atUs < earliestUs) {
+        previous = std::exchange(frame, ff::allocateFrame());
+        continue;
+      }
+      if (atUs && *atUs > targetUs + kToleranceUs && previous) return previous;
+      return frame;
     }
   }
   // The last frame shows until the file ends.

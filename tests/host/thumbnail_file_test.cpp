@@ -72,6 +72,21 @@ TEST_F(FileThumbnails, FrameShowingAtTheTimeScaledDownNeverUp) {
   EXPECT_EQ(late.message, "No frame at 5000 ms in '" + take.string() + "'.");
 }
 
+TEST_F(FileThumbnails, AcrossAGapTheFrameStillOnScreenWins) {
+  // Two frames only: red at 0 s and blue at 2 s, as a recording of a still screen has.
+  const auto take = folder / "gap.mp4";
+  media_fixtures::ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=320x240:r=1:d=2", "-f", "lavfi",
+                          "-i", "color=c=blue:s=320x240:r=1:d=2", "-filter_complex",
+                          "[0:v][1:v]concat=n=2:v=1:a=0,select='eq(n\\,0)+eq(n\\,2)'",
+                          "-fps_mode", "vfr", "-c:v", "libx264", "-preset", "ultrafast",
+                          "-pix_fmt", "yuv420p", take.string()});
+  const struct {
+    std::int64_t atMs;
+    QColor colour;
+  } cases[] = {{1000, Qt::red}, {1700, Qt::red}, {1800, Qt::blue}, {2000, Qt::blue}};
+  for (const auto& c : cases) EXPECT_TRUE(isColour(image(take, c.atMs), c.colour)) << c.atMs;
+}
+
 TEST_F(FileThumbnails, RotatedVideoComesOutUpright) {
   // Stored 320 × 240, left half red and right half blue, to be shown turned a quarter: it
   // comes out 240 × 320, one colour on top and the other below, as ffmpeg shows it.
