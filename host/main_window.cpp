@@ -6,13 +6,16 @@
 #include <QScreen>
 
 #include "host/capture_bridge.h"
+#include "host/clean_desktop.h"
 #include "host/file_thumbnail.h"
+#include "host/hotkey_center.h"
 #include "host/media_service.h"
 #include "host/player_bridge.h"
 #include "host/recorder_service.h"
 #include "host/single_instance.h"
 #include "host/source_service.h"
 #include "host/speech_service.h"
+#include "host/status_item.h"
 
 namespace host {
 
@@ -107,6 +110,13 @@ CaptureServices makeSystemCaptureServices() {
   installSourceServices(services);
   services.fileThumbnails = std::make_shared<MediaFileThumbnails>();
   services.speech = std::make_unique<SphinxSpeech>(speechModelFolder());
+  services.cleanDesktop = std::make_unique<CleanDesktop>(CleanDesktopFiles::defaultFolder());
+  services.makeHotkeys = [](HotkeyActions actions) {
+    return HotkeyCenter::create(std::move(actions));
+  };
+  services.makeStatusItem = [](StatusItemActions actions) {
+    return std::make_unique<StatusItemController>(std::move(actions));
+  };
   return services;
 }
 
