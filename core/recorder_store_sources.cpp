@@ -35,7 +35,11 @@ QCoro::Task<void> RecorderStore::pickRegion() {
 
 QCoro::Task<std::optional<engine::ByteBuffer>> RecorderStore::sourceThumb(CaptureSource source) {
   const std::string key = source.kind + ":" + std::to_string(source.id);
-  if (const auto cached = thumbs_.find(key); cached != thumbs_.end()) co_return cached->second;
+  if (const auto cached = thumbs_.find(key); cached != thumbs_.end()) {
+    // The task's return moves from what it is given; hand it a copy, not the cache entry.
+    std::optional<engine::ByteBuffer> copy = cached->second;
+    co_return copy;
+  }
   auto self = shared_from_this();
   const std::uint64_t generation = sourcesGeneration_;
   try {
