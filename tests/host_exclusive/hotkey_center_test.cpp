@@ -13,9 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/binary_messenger.h"
-#include "engine/method_channel.h"
-#include "host/capture_bridge.h"
+#include "application_end.h"
 #include "host/hotkey_center.h"
 #include "support/run_task.h"
 
@@ -56,22 +54,6 @@ class RivalGrab {
 
 class HotkeyCenterTest : public ::testing::Test {
  protected:
-  HotkeyCenterTest() {
-    auto [host, app] = engine::BinaryMessenger::createPair();
-    hostEnd_ = std::move(host);
-    appEnd_ = std::move(app);
-    appChannel_ = std::make_unique<engine::MethodChannel>(*appEnd_, CaptureBridge::kChannelName);
-    appHandler_ = appChannel_->setMethodCallHandler(engine::MethodChannel::Handler(
-        [this](const engine::MethodCall& call, engine::MethodResult result) {
-          calls.push_back(call.method);
-          result.success();
-        }));
-  }
-  ~HotkeyCenterTest() override {
-    bridge_.reset();
-    testing_support::drainEvents();
-  }
-
   // A bridge whose hot keys are the real ones; `center` is left pointing at them.
   void startBridge() {
     CaptureServices services;
@@ -80,12 +62,8 @@ class HotkeyCenterTest : public ::testing::Test {
       center = made.get();
       return made;
     };
-    bridge_ = std::make_unique<CaptureBridge>(*hostEnd_, nullptr, std::move(services));
+    app.startBridge(std::move(services));
     ASSERT_NE(center, nullptr);
-  }
-  void stopBridge() {
-    bridge_.reset();
-    center = nullptr;
   }
 
   // Presses Super+Alt+`key` as a marker and waits until `call` has arrived: whatever the
@@ -97,15 +75,9 @@ class HotkeyCenterTest : public ::testing::Test {
         << "no " << call;
   }
 
-  std::vector<std::string> calls;
+  testing::ApplicationEnd app;
+  std::vector<std::string>& calls = app.hostCalls;
   HotkeyCenter* center = nullptr;
-
- private:
-  std::unique_ptr<engine::BinaryMessenger> hostEnd_;
-  std::unique_ptr<engine::BinaryMessenger> appEnd_;
-  std::unique_ptr<engine::MethodChannel> appChannel_;
-  engine::Registration appHandler_;
-  std::unique_ptr<CaptureBridge> bridge_;
 };
 
 TEST_F(HotkeyCenterTest, EachKeySendsItsCallOnceAndOtherModifiersNothing) {
@@ -136,7 +108,8 @@ TEST_F(HotkeyCenterTest, LockKeysDoNotStopTheKeys) {
     press("super+alt+r");
     settleWith("p", "hotkeyPause");
     for (const QString& lock : locks) press(lock);  // off again
-    EXPECT_THAT(calls, ElementsAre("hotkeyToggle", "hotkeyPause")) << locks.join('+').toStdString();
+    EXPECT_THAT(calls, ElementsAre("hotkeyToggle", "hotkeyPause"))
+        << locks.join('+').toStdString();
   }
 }
 
@@ -178,7 +151,7 @@ TEST_F(HotkeyCenterTest, KeysFollowAChangeOfLayout) {
 
 TEST_F(HotkeyCenterTest, DestroyingTheCentreReleasesTheKeys) {
   startBridge();
-  stopBridge();
+  app.stopBridge();
   RivalGrab rival(XK_r);
   EXPECT_TRUE(rival.grabbed());
 }
