@@ -1,0 +1,71 @@
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "base/files.h"
+#include "control_client.h"
+#include "core/startup.h"
+#include "fake_host.h"
+#include "recorder_store_fixture.h"
+#include "support/log_capture.h"
+#include "support/run_task.h"
+#include "temporary_home.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using core::RecorderPhase;
+using testing_support::ControlClient;
+using testing_support::grants;
+using testing_support::processEventsUntil;
+using testing_support::sourceValue;
+
+class StartupTest : public testing::Test {
+ protected:
+  std::string supportFolder() const { return home.path() + "/Library/Application Support/brevanta"; }
+
+  testing_support::TemporaryHome home;
+  testing_support::MessengerPair messengers;
+  testing_support::FakeHost host{*messengers.host, core::kCaptureChannelName};
+};
+
+TEST_F(StartupTest, MakesTheCoreAndServesTheControlSocketWithoutWaiting) {
+  fs::create_directories(supportFolder());
+  base::writeFileAtomically(supportFolder() + "/prefs.json", R"({"fps": 60})");
+  host.replyAlways("permissions", grants(false, false, false));
+
+  auto app = core::startAppCore(*messengers.app);
+  EXPECT_EQ(app->prefs->fps(), 60);  // read at once
+  EXPECT_EQ(app->recorder->phase(), RecorderPhase::checking);
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return app->recorder->phase() == RecorderPhase::needsPermission; }));
+  // init installed the host's calls before it asked the host anything.
+  EXPECT_EQ(host.log().front(), "permissions");
+  EXPECT_NO_THROW(host.callApplication("hotkeyScrap"));
+
+  ASSERT_TRUE(processEventsUntil([&] { return fs::exists(supportFolder() + "/control.sock"); }));
+  ControlClient client(supportFolder() + "/control.sock");
+  EXPECT_EQ(client.ask(R"({"id":1,"method":"status"})"),
+            R"({"id":1,"ok":true,"result":{"phase":"needsPermission","elapsedMs":0,"lastSavedPath":null,"selectedSource":null}})");
+  // The editor's methods follow the recorder's in the same table.
+  EXPECT_EQ(client.ask(R"({"id":2,"method":"assist"})"),
+            R"j({"id":2,"ok":false,"error":"Bad state: params.key required (set BREVANTA_AI_KEY)"})j");
+}
+
+TEST_F(StartupTest, WithoutAControlSocketTheRecorderStillWorks) {
+  base::writeFileAtomically(home.path() + "/Library", "a file where a folder belongs");
+  host.replyAlways("permissions", grants(true, true, false));
+  host.replyAlways("listSources",
+                   engine::Value(engine::ValueList{sourceValue("display", 1, "Built-in Display")}));
+  testing_support::LogCapture log;
+
+  auto app = core::startAppCore(*messengers.app);
+  ASSERT_TRUE(processEventsUntil([&] { return app->recorder->phase() == RecorderPhase::idle; }));
+  EXPECT_THAT(log.lines(), testing::Contains(testing::StartsWith("control server failed to start: ")));
+  EXPECT_EQ(app->recorder->selectedSource()->label, "Built-in Display");
+}
+
+}  // namespace
