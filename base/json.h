@@ -29,4 +29,9 @@ Json parseJson(std::string_view text);
 // newline. Throws ArgumentError for NaN or infinity.
 std::string writeJson(const Json& value, JsonStyle style);
 
+// The original runtime's name for the type of a decoded value, as its cast failures name
+// it: "Null", "bool", "int", "double", "String", "List<dynamic>" or
+// "_Map<String, dynamic>".
+std::string jsonTypeName(const Json& value);
+
 }  // namespace base
