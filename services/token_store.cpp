@@ -1,0 +1,89 @@
+#include "services/token_store.h"
+
+#include <cstdint>
+#include <system_error>
+
+#include "base/errors.h"
+#include "base/files.h"
+#include "base/json.h"
+
+namespace services {
+
+namespace {
+
+// The range of instants the file's writer could represent (±100,000,000 days); anything
+// beyond it is a corrupt file.
+constexpr std::int64_t kMaxExpiryMs = 8'640'000'000'000'000;
+
+// Applies the member `key` (a string or null) to `into`; false when it has another type.
+bool takeToken(const base::Json& object, const char* key, std::optional<std::string>& into) {
+  const auto found = object.find(key);
+  if (found == object.end() || found->is_null()) {
+    into.reset();
+    return true;
+  }
+  if (!found->is_string()) return false;
+  into = found->get<std::string>();
+  return true;
+}
+
+bool takeExpiry(const base::Json& object, TokenExpiry& into) {
+  const auto found = object.find("expiry");
+  std::int64_t milliseconds = 0;
+  if (found != object.end() && !found->is_null()) {
+    if (!found->is_number_integer()) return false;
+    milliseconds = found->get<std::int64_t>();
+    if (milliseconds > kMaxExpiryMs || milliseconds < -kMaxExpiryMs) return false;
+  }
+  into = TokenExpiry(std::chrono::milliseconds(milliseconds));
+  return true;
+}
+
+base::Json tokenOrNull(const std::optional<std::string>& token) {
+  return token ? base::Json(*token) : base::Json(nullptr);
+}
+
+}  // namespace
+
+TokenStore::TokenStore()
+    : TokenStore(base::homeDirectory() / "Library" / "Application Support" / "brevanta" /
+                 "drive_token.json") {}
+
+TokenStore::TokenStore(std::filesystem::path path) : path_(std::move(path)) {}
+
+void TokenStore::loadInto(GoogleTokens& tokens) const {
+  if (!base::fileExists(path_)) return;
+  base::Json json;
+  try {
+    json = base::parseJson(base::readFile(path_));
+  } catch (const base::Failure&) {
+    return;  // an unreadable file holds no tokens
+  }
+  if (!json.is_object()) return;
+  if (!takeToken(json, "access", tokens.access)) return;
+  if (!takeToken(json, "refresh", tokens.refresh)) return;
+  takeExpiry(json, tokens.expiry);
+}
+
+void TokenStore::save(const GoogleTokens& tokens) const {
+  std::error_code error;
+  std::filesystem::create_directories(path_.parent_path(), error);
+  if (error) {
+    throw base::FileError("Creation failed", path_.parent_path().string(), error.value());
+  }
+  base::Json json = base::Json::object();
+  json["access"] = tokenOrNull(tokens.access);
+  json["refresh"] = tokenOrNull(tokens.refresh);
+  json["expiry"] = tokens.expiry.time_since_epoch().count();
+  base::writeFileAtomically(path_, base::writeJson(json, base::JsonStyle::compact),
+                            base::FileMode::ownerOnly);
+}
+
+void TokenStore::remove() const {
+  if (!base::fileExists(path_)) return;
+  std::error_code error;
+  std::filesystem::remove(path_, error);
+  if (error) throw base::FileError("Cannot delete file", path_.string(), error.value());
+}
+
+}  // namespace services
