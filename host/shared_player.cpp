@@ -77,11 +77,7 @@ SharedPlayer::SharedPlayer(std::unique_ptr<mpv::Client> client) : client_(std::m
     });
   });
   renderer_ = std::make_unique<mpv::SoftwareRenderer>(
-      *client_, [self](QImage frame, std::uint64_t generation) {
-        engine::postToMain([self, frame = std::move(frame), generation]() mutable {
-          if (self) self->showFrame(std::move(frame), generation);
-        });
-      });
+      *client_, [this](QImage frame, std::uint64_t generation) { queueFrame(std::move(frame), generation); });
   ticker_.setTimerType(Qt::PreciseTimer);
   ticker_.setInterval(kPositionInterval);
   QObject::connect(&ticker_, &QTimer::timeout, this, [this] { tick(); });
@@ -304,9 +300,29 @@ void SharedPlayer::updateRenderTarget() {
   renderer_->setTarget(target, generation_);
 }
 
-void SharedPlayer::showFrame(QImage frame, std::uint64_t generation) {
-  if (generation != generation_ || item_ != Item::media) return;
-  picture_ = std::move(frame);
+// Render thread.
+void SharedPlayer::queueFrame(QImage frame, std::uint64_t generation) {
+  bool showPosted = false;
+  {
+    std::lock_guard lock(frameMutex_);
+    showPosted = queuedFrame_.has_value();
+    queuedFrame_.emplace(std::move(frame), generation);
+  }
+  if (showPosted) return;
+  engine::postToMain([self = QPointer<SharedPlayer>(this)] {
+    if (self) self->showQueuedFrame();
+  });
+}
+
+void SharedPlayer::showQueuedFrame() {
+  std::optional<std::pair<QImage, std::uint64_t>> frame;
+  {
+    std::lock_guard lock(frameMutex_);
+    frame.swap(queuedFrame_);
+  }
+  // A frame drawn for an item that has since been replaced or dropped is not shown.
+  if (!frame || frame->second != generation_ || item_ != Item::media) return;
+  picture_ = std::move(frame->first);
   repaintViews();
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -98,7 +99,8 @@ class SharedPlayer : public QObject {
   void updateTicking();
   void clearPicture();
   void updateRenderTarget();
-  void showFrame(QImage frame, std::uint64_t generation);
+  void queueFrame(QImage frame, std::uint64_t generation);
+  void showQueuedFrame();
   void repaintViews();
 
   // Main thread only.
@@ -120,6 +122,11 @@ class SharedPlayer : public QObject {
 
   // Set from the core's threads, cleared on the main thread.
   std::atomic<bool> pumpPosted_ = false;
+
+  // The newest drawn frame not yet shown: written by the render thread, taken by the
+  // main thread, so a busy main thread skips frames instead of queueing them.
+  std::mutex frameMutex_;
+  std::optional<std::pair<QImage, std::uint64_t>> queuedFrame_;  // guarded by frameMutex_
 
   // Last: the render thread stops before anything above goes.
   std::unique_ptr<mpv::SoftwareRenderer> renderer_;
