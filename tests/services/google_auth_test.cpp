@@ -10,6 +10,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QHostAddress>
 #include <QTcpSocket>
 #include <QUrl>
 #include <QUrlQuery>
@@ -230,6 +231,37 @@ TEST_F(GoogleAuthTest, NoRedirectInTimeFailsAndClosesTheServer) {
   probe.connectToHost(redirect.host(), static_cast<quint16>(redirect.port()));
   EXPECT_FALSE(probe.waitForConnected(2000));
   EXPECT_TRUE(tokenServer_.requests().empty());
+}
+
+// Browsers open spare connections ahead of need; one that never sends must not hide the
+// redirect, and after the one answer nothing more is accepted.
+TEST(LoopbackRedirectServer, AnswersTheFirstCompleteRequestOnlyOnce) {
+  const auto server = LoopbackRedirectServer::listen();
+  const QUrl redirect(QString::fromStdString(server->redirectUri()));
+  const auto port = static_cast<quint16>(redirect.port());
+  QTcpSocket idle;
+  QTcpSocket browser;
+  idle.connectToHost(QHostAddress::LocalHost, port);
+  ASSERT_TRUE(idle.waitForConnected(2000));
+  browser.connectToHost(QHostAddress::LocalHost, port);
+  ASSERT_TRUE(browser.waitForConnected(2000));
+  browser.write("GET /?state=s%2B1&code=4%2F0A+b HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  ASSERT_TRUE(browser.waitForBytesWritten(2000));
+
+  EXPECT_EQ(runTask(server->answerFirstRequest("s+1", 5s)), "4/0A b");
+  std::string answer;
+  ASSERT_TRUE(processEventsUntil([&] {
+    answer += browser.readAll().toStdString();
+    return browser.state() == QAbstractSocket::UnconnectedState ||
+           answer.find("</p>") != std::string::npos;
+  }));
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << answer;
+  EXPECT_NE(answer.find("Content-Type: text/html; charset=utf-8\r\n"), std::string::npos);
+  EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4), kSignInConnectedPage);
+
+  QTcpSocket late;
+  late.connectToHost(QHostAddress::LocalHost, port);
+  EXPECT_FALSE(late.waitForConnected(1000));
 }
 
 TEST(RedirectTimeout, PrintsTheWaitAsHoursMinutesSecondsAndMicroseconds) {
