@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "host/annotate_overlay.h"
+#include "host/camera_overlay.h"
 #include "host/capture_bridge.h"
 #include "host/clean_desktop.h"
 #include "host/file_thumbnail.h"
@@ -12,6 +14,7 @@
 #include "host/media_service.h"
 #include "host/player_bridge.h"
 #include "host/recorder_service.h"
+#include "host/region_picker.h"
 #include "host/single_instance.h"
 #include "host/source_service.h"
 #include "host/speech_service.h"
@@ -111,6 +114,13 @@ CaptureServices makeSystemCaptureServices() {
   services.fileThumbnails = std::make_shared<MediaFileThumbnails>();
   services.speech = std::make_unique<SphinxSpeech>(speechModelFolder());
   services.cleanDesktop = std::make_unique<CleanDesktop>(CleanDesktopFiles::defaultFolder());
+  services.makeCameraBubble = [] {
+    return std::make_unique<CameraOverlay>(openDefaultCamera, std::make_unique<CameraFrameStore>());
+  };
+  services.makeAnnotateOverlay = [](std::function<void()> onDismiss) {
+    return std::make_unique<ScreenAnnotateOverlay>(std::move(onDismiss));
+  };
+  services.makeRegionPicker = [] { return std::make_unique<ScreenRegionPicker>(); };
   services.makeHotkeys = [](HotkeyActions actions) {
     return HotkeyCenter::create(std::move(actions));
   };
