@@ -1,6 +1,9 @@
 #include "services/drive_client.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <optional>
+#include <utility>
 
 #include <QHostAddress>
 #include <QString>

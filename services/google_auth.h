@@ -18,12 +18,12 @@
 // tokens, and a valid access token on demand.
 namespace services {
 
-// POSTs `fields` as a form to `url` and gives the reply's status and body. Throws
-// GoogleClientException when no reply arrives.
 struct TokenPostReply {
   int status = 0;
   std::string body;
 };
+// POSTs `fields` as a form to `url`, in their order, and gives the reply's status and body.
+// Throws GoogleClientException when no reply arrives.
 using TokenPost = std::function<QCoro::Task<TokenPostReply>(std::string url, HttpHeaders fields)>;
 
 // Shows `url` to the user in a browser, without waiting; a failure goes unnoticed.
@@ -59,7 +59,8 @@ struct GoogleAuthOptions {
 //   "Bad state: Token exchange failed (<status>): <body>"      the code was refused
 //   "Bad state: Token refresh failed (<status>): <body>"       a refresh failed for a reason
 //       other than a revoked grant (the tokens are kept, so a later try can succeed)
-//   "Bad state: Google sign-in needs a registered client id."  no client is configured
+//   "Bad state: Google sign-in needs a registered client id (BREVANTA_GOOGLE_CLIENT_ID)."
+//       no client is configured; nothing is opened
 //   base::TypeError for a token reply of the wrong shape (nothing saved),
 //   GoogleClientException for a failed exchange, base::FileError for the token file.
 class GoogleAuth : public std::enable_shared_from_this<GoogleAuth> {
