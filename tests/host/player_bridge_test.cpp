@@ -90,15 +90,33 @@ TEST_F(PlayerBridgeTest, PositionsFlowOnlyWhilePlaying) {
   EXPECT_FALSE(anyEnded(player.events));
 }
 
+// Positions after a seek start where it went: "ms" when it is an integer, else 0.
 TEST_F(PlayerBridgeTest, SeekReportsFromTheNewPosition) {
-  const auto take = makeClip(folder / "take.mp4", {.seconds = 4});
-  ASSERT_TRUE(player.load(take, {span(0, 4000)}).code.empty());
-  player.call("seek", engine::ValueMap{{"ms", 1234}});
-  player.call("play");
-  ASSERT_TRUE(player.waitForEvents(1));
-  const std::int64_t first = player.positions().front();
-  EXPECT_GE(first, 1234);
-  EXPECT_LT(first, 1234 + 500);
+  const auto take = makeClip(folder / "take.mp4", {.seconds = 5});
+  ASSERT_TRUE(player.load(take, {span(0, 5000)}).code.empty());
+  struct Case {
+    engine::Value arguments;
+    std::int64_t from;
+  };
+  const Case cases[] = {
+      {engine::ValueMap{{"ms", 1234}}, 1234},
+      {engine::Value(), 0},
+      {engine::ValueMap{{"ms", 3000.0}}, 0},
+      {engine::ValueMap{{"ms", engine::Value::integer(2500)}}, 2500},
+      {engine::ValueMap{{"ms", "2500"}}, 0},
+  };
+  for (const Case& c : cases) {
+    player.call("pause");
+    player.eventsDuring(150ms);
+    player.call("seek", engine::ValueMap{{"ms", 4000}});
+    player.call("seek", c.arguments);
+    const std::size_t before = player.positions().size();
+    player.call("play");
+    ASSERT_TRUE(player.waitForEvents(1));
+    const std::int64_t first = player.positions().at(before);
+    EXPECT_GE(first, c.from);
+    EXPECT_LT(first, c.from + 500);
+  }
 }
 
 TEST_F(PlayerBridgeTest, AOneSecondCutPlaysToItsEndAndStopsThere) {

@@ -18,6 +18,7 @@ using media_fixtures::ScratchFolder;
 QColor colourAt(QWidget& view, int x, int y) { return view.grab().toImage().pixelColor(x, y); }
 
 bool isRed(const QColor& colour) { return colour.red() > 200 && colour.green() < 60 && colour.blue() < 60; }
+bool isBlue(const QColor& colour) { return colour.blue() > 200 && colour.red() < 60 && colour.green() < 60; }
 bool isBlack(const QColor& colour) { return colour.red() < 16 && colour.green() < 16 && colour.blue() < 16; }
 
 std::unique_ptr<QWidget> makeView(PlayerHarness& player, QSize size) {
@@ -33,11 +34,12 @@ TEST(PlayerView, ViewsShowTheSharedPictureFittedOnBlack) {
   ScratchFolder folder;
   PlayerHarness player;
   const auto take = makeClip(folder / "take.mp4", {.seconds = 2, .color = "red"});
+  const auto other = makeClip(folder / "other.mp4", {.seconds = 2, .color = "blue"});
   auto wide = makeView(player, QSize(400, 100));  // pillarboxed: 4:3 in 4:1
   auto tall = makeView(player, QSize(200, 400));  // letterboxed: 4:3 in 1:2
   EXPECT_TRUE(isBlack(colourAt(*wide, 200, 50))) << "nothing loaded";
 
-  ASSERT_TRUE(player.load(take, {span(0, 2000)}).code.empty());
+  ASSERT_TRUE(player.load(take, {span(0, 1000), span(0, 1000, other)}).code.empty());
   player.call("seek", engine::ValueMap{{"ms", 500}});
   ASSERT_TRUE(testing_support::processEventsUntil(
       [&] { return isRed(colourAt(*wide, 200, 50)) && isRed(colourAt(*tall, 100, 200)); }));
@@ -46,9 +48,14 @@ TEST(PlayerView, ViewsShowTheSharedPictureFittedOnBlack) {
   EXPECT_TRUE(isBlack(colourAt(*tall, 100, 10)));
   EXPECT_TRUE(isBlack(colourAt(*tall, 100, 390)));
 
+  // Paused, a seek moves the picture: 1.5 s into the cut is the second span's.
+  player.call("seek", engine::ValueMap{{"ms", 1500}});
+  ASSERT_TRUE(testing_support::processEventsUntil(
+      [&] { return isBlue(colourAt(*wide, 200, 50)) && isBlue(colourAt(*tall, 100, 200)); }));
+
   // A view made later shows the same picture at once.
   auto later = makeView(player, QSize(160, 120));
-  ASSERT_TRUE(testing_support::processEventsUntil([&] { return isRed(colourAt(*later, 80, 60)); }));
+  ASSERT_TRUE(testing_support::processEventsUntil([&] { return isBlue(colourAt(*later, 80, 60)); }));
 
   player.call("stop");
   ASSERT_TRUE(testing_support::processEventsUntil([&] {
