@@ -128,21 +128,4 @@ const std::string& tooLargeReply() {
   return line;
 }
 
-QCoro::Task<std::optional<std::string>> answerControlLine(
-    std::string bytes, std::shared_ptr<const ControlHandlers> handlers) {
-  ControlLineOutcome outcome = interpretControlLine(bytes, *handlers);
-  if (std::holds_alternative<BlankLine>(outcome)) co_return std::nullopt;
-  if (auto* reply = std::get_if<ImmediateReply>(&outcome)) co_return std::move(reply->line);
-
-  ControlCall call = std::get<ControlCall>(std::move(outcome));
-  std::optional<std::string> failure;
-  try {
-    Json result = co_await (*call.handler)(std::move(call.params));
-    co_return successReply(call.id, result);
-  } catch (...) {
-    failure = base::describeCurrentFailure();
-  }
-  co_return failureReply(call.id, *failure);
-}
-
 }  // namespace core
