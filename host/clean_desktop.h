@@ -27,8 +27,6 @@ class CleanDesktop final : public CleanDesktopService {
   // Restores when the mark exists; otherwise does nothing.
   void restoreIfMarked() override;
 
-  bool backdropShown() const { return backdrop_.shown(); }
-
  private:
   CleanDesktopFiles files_;
   BackdropWindows backdrop_;
