@@ -9,8 +9,6 @@
 
 namespace host {
 
-namespace {
-
 class BackdropWindow final : public QWidget {
  public:
   explicit BackdropWindow(const QImage& picture)
@@ -47,8 +45,6 @@ class BackdropWindow final : public QWidget {
   QImage picture_;
 };
 
-}  // namespace
-
 BackdropWindows::BackdropWindows() = default;
 
 BackdropWindows::~BackdropWindows() { hide(); }
@@ -56,9 +52,7 @@ BackdropWindows::~BackdropWindows() { hide(); }
 void BackdropWindows::show(QImage picture) {
   picture_ = std::move(picture);
   if (shown()) {
-    for (auto& [screen, window] : windows_) {
-      static_cast<BackdropWindow*>(window.get())->setPicture(picture_);
-    }
+    for (auto& [screen, window] : windows_) window->setPicture(picture_);
     return;
   }
   screenWatch_ = std::make_unique<QObject>();

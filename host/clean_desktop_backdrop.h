@@ -7,9 +7,10 @@
 #include <QObject>
 
 class QScreen;
-class QWidget;
 
 namespace host {
+
+class BackdropWindow;
 
 // The backdrop of a clean desktop: one frameless window per screen, kept below every other
 // window, that paints a picture over the whole screen and so hides the wallpaper and the
@@ -33,7 +34,7 @@ class BackdropWindows {
   void uncover(QScreen* screen);
 
   QImage picture_;
-  std::map<QScreen*, std::unique_ptr<QWidget>> windows_;
+  std::map<QScreen*, std::unique_ptr<BackdropWindow>> windows_;
   // Receives the screen signals while shown; destroying it disconnects them all.
   std::unique_ptr<QObject> screenWatch_;
 };
