@@ -1,0 +1,68 @@
+// A program that dies during a recording leaves its part files behind; each must play up
+// to where it ended, and the next start must come up over the socket and lock it left.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/json.h"
+#include "e2e/brevanta_process.h"
+#include "e2e/media_check.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using base::Json;
+
+std::vector<std::string> fileNames(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(KilledRecordingTest, ThePartsLeftBehindArePlayable) {
+  auto brevanta = BrevantaProcess::start();
+  ASSERT_EQ(brevanta->settledStatus()["phase"], "idle") << brevanta->output();
+  ControlClient control = brevanta->connect();
+  ASSERT_EQ(control.result("record.start",
+                           {{"kind", "display"}, {"mic", true}, {"systemAudio", true}}),
+            Json({{"recording", true}}));
+  brevanta->waitForRecordedTime(2000);
+  ASSERT_EQ(control.result("record.pause"), Json({{"paused", true}}));
+  ASSERT_EQ(control.result("record.pause"), Json({{"paused", false}}));
+  brevanta->waitForRecordedTime(4000);
+  brevanta->kill();
+
+  // Two parts, no take and no sidecar.
+  const std::vector<std::string> names = fileNames(brevanta->recordingsDir());
+  ASSERT_EQ(names.size(), 2u) << testing::PrintToString(names);
+  for (std::size_t n = 0; n < names.size(); ++n) {
+    SCOPED_TRACE(names[n]);
+    const std::string suffix = ".recording-part-" + std::to_string(n) + ".mp4";
+    ASSERT_TRUE(names[n].ends_with(suffix));
+    const fs::path part = brevanta->recordingsDir() / names[n];
+    const MediaReading media = readMedia(part);
+    EXPECT_EQ(media.videoCodec, "h264");
+    EXPECT_EQ(media.audioCodec, "aac");
+    EXPECT_GT(media.videoFrames, 0);
+    EXPECT_GT(media.audioFrames, 0);
+    EXPECT_GE(media.durationMs, 500) << "about 2 s were recorded into each part";
+    EXPECT_NO_THROW(decodeErrors(part));
+  }
+
+  // The socket file and the instance lock of the dead run do not keep the next one out.
+  brevanta->restart();
+  ControlClient again = brevanta->connect();
+  EXPECT_EQ(brevanta->settledStatus()["phase"], "idle");
+  EXPECT_EQ(again.result("takes.list").size(), 2u) << "the parts are media of the folder";
+  EXPECT_EQ(brevanta->closeMainWindow(), 0) << brevanta->output();
+}
+
+}  // namespace
+}  // namespace e2e
