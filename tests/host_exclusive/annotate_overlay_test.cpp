@@ -4,6 +4,7 @@
 #include <string>
 
 #include <QMouseEvent>
+#include <QProcess>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "desktop_input.h"
 #include "host/annotate_overlay.h"
 #include "host/annotate_view.h"
+#include "host/overlay_screen.h"
 
 namespace host {
 namespace {
@@ -135,6 +137,32 @@ TEST_F(AnnotateOverlayTest, SwitchedOnTwiceKeepsTheDrawingAndOffClosesSilently) 
   settle();
   EXPECT_EQ(dismissals(), 0);
   EXPECT_TRUE(near(screenshot().pixelColor(425, 325), kBelowColour));
+}
+
+TEST_F(AnnotateOverlayTest, UnderACompositorTheSheetIsANearlyClearWindowThatTakesEveryClick) {
+  QProcess compositor;
+  compositor.start("xcompmgr", {});
+  ASSERT_TRUE(compositor.waitForStarted());
+  ASSERT_TRUE(testing_support::processEventsUntil([] { return compositorRunning(); }));
+
+  AnnotateView& sheet = open();
+  EXPECT_TRUE(sheet.testAttribute(Qt::WA_TranslucentBackground));
+  xdotool({"key", "a"});
+  drag({100, 100}, {300, 100});
+  xdotool({"mousemove", "600", "500", "click", "1"});
+  ASSERT_TRUE(testing_support::processEventsUntil([&] { return sheet.strokes().size() == 1; }));
+  settle();
+  EXPECT_EQ(below.presses, 0);
+  const QImage screen = screenshot();
+  for (const QPoint point : {QPoint(200, 100), QPoint(286, 93), QPoint(286, 107)}) {
+    EXPECT_TRUE(near(screen.pixelColor(point), kStrokeColour)) << screen.pixelColor(point).name().toStdString();
+  }
+  EXPECT_TRUE(near(screen.pixelColor(500, 400), kBelowColour)) << screen.pixelColor(500, 400).name().toStdString();
+
+  app.call("annotate", ValueMap{{"on", false}});
+  compositor.terminate();
+  compositor.waitForFinished();
+  EXPECT_TRUE(testing_support::processEventsUntil([] { return !compositorRunning(); }));
 }
 
 }  // namespace
