@@ -91,7 +91,9 @@ void AnnotateView::paintEvent(QPaintEvent*) {
   painter.drawText(hintOrigin(size()), hintText());
 }
 
+// Only the left button draws.
 void AnnotateView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
   current_ = AnnotateStroke{tool_, {event->position()}};
   drawingChanged();
 }
@@ -102,7 +104,8 @@ void AnnotateView::mouseMoveEvent(QMouseEvent* event) {
   drawingChanged();
 }
 
-void AnnotateView::mouseReleaseEvent(QMouseEvent*) {
+void AnnotateView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
   // A click without a drag leaves nothing.
   if (current_ && current_->points.size() >= 2) {
     if (look_ == SheetLook::shaped) finishedShape_ += strokeShape(*current_);
@@ -143,6 +146,8 @@ void AnnotateView::drawingChanged() {
   update();
 }
 
+// The hint's box rather than its glyphs: where the sheet is shaped, the hint then reads
+// as white on a small black box, whatever lies below.
 QRegion AnnotateView::hintRegion() const {
   QPainterPath glyphs;
   glyphs.addText(hintOrigin(size()), hintFont(), hintText());

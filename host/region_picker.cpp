@@ -47,7 +47,9 @@ class RegionSelectView final : public QWidget {
     painter.drawRect(*selected);
   }
 
+  // Only the left button drags; the others are ignored.
   void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() != Qt::LeftButton) return;
     selection_.begin(event->position());
     update();
   }
@@ -57,7 +59,9 @@ class RegionSelectView final : public QWidget {
     update();
   }
 
-  void mouseReleaseEvent(QMouseEvent*) override { done(selection_.end()); }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton) done(selection_.end());
+  }
 
   // Only Escape means anything here; no key goes on to other handlers.
   void keyPressEvent(QKeyEvent* event) override {
