@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include "desktop_input.h"
@@ -76,6 +77,34 @@ TEST_F(RegionPickerTest, DragsAnswerTheRectangleFromTheDisplaysTopLeftWithItsLis
     waitForAnswer(*completion);
     EXPECT_EQ(completion->answer, c.answer);
   }
+}
+
+TEST_F(RegionPickerTest, TheSheetDimsTheScreenAndBrightensTheSelection) {
+  QWidget below;
+  below.setStyleSheet("background: white");
+  below.setAutoFillBackground(true);
+  below.setGeometry(0, 0, 800, 600);
+  below.show();
+  ASSERT_TRUE(waitUntilActive(below));
+  testing::settle();
+
+  const auto completion = startPick();
+  xdotool({"mousemove", "100", "100", "mousedown", "1", "mousemove", "250", "200", "mousemove",
+           "400", "350"});
+  testing::settle();
+  const QImage screen = testing::screenshot();
+  xdotool({"mouseup", "1"});
+  // White under black at a quarter; inside, white at 0.15 over that; the edge nearly white.
+  EXPECT_TRUE(testing::near(screen.pixelColor(600, 500), QColor(191, 191, 191)))
+      << screen.pixelColor(600, 500).name().toStdString();
+  EXPECT_TRUE(testing::near(screen.pixelColor(250, 200), QColor(201, 201, 201)))
+      << screen.pixelColor(250, 200).name().toStdString();
+  EXPECT_TRUE(testing::near(screen.pixelColor(100, 200), QColor(248, 248, 248)))
+      << screen.pixelColor(100, 200).name().toStdString();
+  waitForAnswer(*completion);
+  ASSERT_TRUE(completion->answer);
+  EXPECT_EQ((*completion->answer)[3], 300);
+  EXPECT_EQ((*completion->answer)[4], 250);
 }
 
 TEST_F(RegionPickerTest, EscapeAnswersNothing) {
