@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "host/capture_messages.h"
+#include "host/overlay_screen.h"
 #include "host/sprocket_shape.h"
 
 namespace host {
@@ -44,6 +45,7 @@ class CameraBubbleWindow final : public QWidget {
         frames_(frames) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setGeometry(frame);
+    showOnAllDesktops(*this);
     QObject::connect(&sink_, &QVideoSink::videoFrameChanged, this,
                      [this](const QVideoFrame& frame) {
                        picture_ = frame.toImage();

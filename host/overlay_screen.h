@@ -1,9 +1,10 @@
 #pragma once
 
 class QScreen;
+class QWidget;
 
-// What the full-screen overlays (region picker, annotation sheet) need to know about the
-// desktop they cover.
+// What the program's floating windows (camera bubble, region picker, annotation sheet) need
+// of the desktop they stand on.
 namespace host {
 
 // The screen an overlay covers: the one with the program's focused window, else the
@@ -15,5 +16,9 @@ QScreen* mainScreen();
 // translucent window shows black where it is not painted. Asks the server now; false when
 // no X server is reachable. Main thread.
 bool compositorRunning();
+
+// Asks the window manager to show the top-level `window` on every virtual desktop. Call
+// before its first show; the window manager reads the wish when the window is mapped.
+void showOnAllDesktops(QWidget& window);
 
 }  // namespace host

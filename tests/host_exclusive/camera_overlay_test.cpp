@@ -1,5 +1,11 @@
 // The camera bubble on a real X server with a window manager, fed by a test camera.
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <memory>
 
 #include <QAction>
@@ -47,6 +53,26 @@ class TestCamera final : public CameraSource {
   std::shared_ptr<CameraLog> log_;
 };
 
+// The desktop the window manager shows `window` on (0xFFFFFFFF: all of them).
+std::optional<std::uint32_t> desktopOf(const QWidget& window) {
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  const std::string name = "_NET_WM_DESKTOP";
+  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+      connection, xcb_intern_atom(connection, 1, std::uint16_t(name.size()), name.c_str()), nullptr);
+  xcb_get_property_reply_t* property = xcb_get_property_reply(
+      connection,
+      xcb_get_property(connection, 0, std::uint32_t(window.winId()), atom->atom, XCB_ATOM_CARDINAL, 0, 1),
+      nullptr);
+  std::optional<std::uint32_t> desktop;
+  if (property != nullptr && xcb_get_property_value_length(property) == 4) {
+    desktop = *static_cast<const std::uint32_t*>(xcb_get_property_value(property));
+  }
+  std::free(property);
+  std::free(atom);
+  xcb_disconnect(connection);
+  return desktop;
+}
+
 // A camera picture of one colour.
 QVideoFrame solidFrame(const QColor& colour) {
   QVideoFrame frame(QVideoFrameFormat(QSize(64, 48), QVideoFrameFormat::Format_BGRA8888));
@@ -87,6 +113,7 @@ TEST_F(CameraOverlayTest, ShowHideShowReusesTheWindowAndRestartsTheCamera) {
   EXPECT_TRUE(testing_support::processEventsUntil([&] { return window->isVisible(); }));
   EXPECT_EQ(window->geometry(), defaultCameraFrame(BubbleScreens::current().available));
   EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_EQ(desktopOf(*window), 0xFFFFFFFFu) << "on every desktop";
 
   bubble->hide();
   EXPECT_FALSE(window->isVisible());
