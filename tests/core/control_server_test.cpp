@@ -23,6 +23,7 @@
 #include "base/files.h"
 #include "base/json.h"
 #include "control_client.h"
+#include "core/control_connection.h"
 #include "core/control_server.h"
 #include "support/run_task.h"
 #include "temporary_home.h"
@@ -136,6 +137,26 @@ TEST_F(ControlServerTest, BytesWaitingBehindASlowLineCountTowardTheLimit) {
   // The slow line's reply has nowhere to go; the server stays well.
   ControlClient other(socketPath());
   EXPECT_EQ(other.ask(R"({"id":2,"method":"slow"})"), R"({"id":2,"ok":true,"result":{}})");
+}
+
+TEST_F(ControlServerTest, AClientThatReadsLateGetsEveryReplyInOrder) {
+  start();
+  ControlClient client(socketPath());
+  // Megabytes of replies to requests that fit the buffer, not read while they pile up.
+  constexpr int kRequests = 2000;
+  std::string requests;
+  for (int id = 0; id < kRequests; ++id) {
+    requests += "{\"id\":" + std::to_string(id) + ",\"method\":\"schema\"}\n";
+  }
+  ASSERT_LT(requests.size(), core::kMaxControlBuffer);
+  client.send(requests);
+  for (int turn = 0; turn < 20; ++turn) testing_support::drainEvents();  // the replies pile up
+  for (int id = 0; id < kRequests; ++id) {
+    const auto reply = client.readLine();
+    ASSERT_TRUE(reply) << id;
+    ASSERT_THAT(*reply, StartsWith("{\"id\":" + std::to_string(id) + ",\"ok\":true,"));
+  }
+  EXPECT_EQ(client.ask(R"({"id":"last","method":"echo"})"), R"({"id":"last","ok":true,"result":{}})");
 }
 
 TEST_F(ControlServerTest, AHalfClosedConnectionIsClosedAfterItsReplies) {
