@@ -63,8 +63,8 @@ void ControlServer::admit(SocketDescriptor connection) {
 }
 
 void ControlServer::forgetEnded() {
-  // Only here, never from a connection's own notifier, so no connection is destroyed while
-  // one of its signals is being handled.
+  // Ended connections are dropped here, in the listener's turn, never inside a signal of
+  // their own.
   std::erase_if(connections_, [](const auto& connection) { return !connection->open(); });
 }
 
