@@ -26,7 +26,8 @@ endfunction()
 # brevanta_test(NAME DIR LINK lib... [LABELS label...] [EXCLUSIVE])
 #   One test executable from every .cpp of DIR; each GoogleTest case is a CTest test.
 #   Tests labelled "display" need the X server and sound server that scripts/test starts;
-#   EXCLUSIVE ones (key grabs, screenshots, focus) never run beside each other.
+#   EXCLUSIVE ones (key grabs, screenshots, focus) are labelled "exclusive" and run alone,
+#   after the others (scripts/test).
 function(brevanta_test name dir)
   cmake_parse_arguments(ARG "EXCLUSIVE" "" "LINK;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
@@ -38,9 +39,11 @@ function(brevanta_test name dir)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   include(GoogleTest)
   set(lock "")
+  set(labels ${ARG_LABELS})
   if(ARG_EXCLUSIVE)
     set(lock RESOURCE_LOCK desktop)
+    list(APPEND labels exclusive)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300 ${lock} LABELS "${ARG_LABELS}")
+    PROPERTIES TIMEOUT 300 ${lock} LABELS "${labels}")
 endfunction()
