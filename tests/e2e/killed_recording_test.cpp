@@ -2,11 +2,15 @@
 // to where it ended, and the next start must come up over the socket and lock it left.
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include "base/files.h"
 #include "base/json.h"
 #include "e2e/brevanta_process.h"
 #include "e2e/media_check.h"
@@ -26,6 +30,24 @@ std::vector<std::string> fileNames(const fs::path& folder) {
   return names;
 }
 
+// The part being written, once a fragment of its pictures and sound has reached the disk
+// (an encoder under load may hold back a second or more, and a crash loses what it holds).
+fs::path waitForFragmentOf(const BrevantaProcess& brevanta, std::size_t part) {
+  const std::string suffix = ".recording-part-" + std::to_string(part) + ".mp4";
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < 30000) {
+    for (const auto& entry : fs::directory_iterator(brevanta.recordingsDir())) {
+      if (entry.path().string().ends_with(suffix) &&
+          base::readFile(entry.path()).find("moof") != std::string::npos) {
+        return entry.path();
+      }
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+  throw std::runtime_error("no fragment in part " + std::to_string(part));
+}
+
 TEST(KilledRecordingTest, ThePartsLeftBehindArePlayable) {
   auto brevanta = BrevantaProcess::start();
   ASSERT_EQ(brevanta->settledStatus()["phase"], "idle") << brevanta->output();
@@ -33,10 +55,12 @@ TEST(KilledRecordingTest, ThePartsLeftBehindArePlayable) {
   ASSERT_EQ(control.result("record.start",
                            {{"kind", "display"}, {"mic", true}, {"systemAudio", true}}),
             Json({{"recording", true}}));
-  brevanta->waitForRecordedTime(2000);
+  brevanta->waitForRecordedTime(3000);
+  waitForFragmentOf(*brevanta, 0);
   ASSERT_EQ(control.result("record.pause"), Json({{"paused", true}}));
   ASSERT_EQ(control.result("record.pause"), Json({{"paused", false}}));
-  brevanta->waitForRecordedTime(4000);
+  brevanta->waitForRecordedTime(6000);
+  waitForFragmentOf(*brevanta, 1);
   brevanta->kill();
 
   // Two parts, no take and no sidecar.
@@ -52,7 +76,7 @@ TEST(KilledRecordingTest, ThePartsLeftBehindArePlayable) {
     EXPECT_EQ(media.audioCodec, "aac");
     EXPECT_GT(media.videoFrames, 0);
     EXPECT_GT(media.audioFrames, 0);
-    EXPECT_GE(media.durationMs, 500) << "about 2 s were recorded into each part";
+    EXPECT_GE(media.durationMs, 500) << "about 3 s were recorded into each part";
     EXPECT_NO_THROW(decodeErrors(part));
   }
 
