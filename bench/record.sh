@@ -54,7 +54,7 @@ analyse() {
   frames=$(wc -l < "$work/pts.txt")
   gap=$(awk -v f="$fps" 'NR > 1 && $1 - p > m { m = $1 - p } { p = $1 } END { printf "%.1f", m * f }' "$work/pts.txt")
   ffmpeg -v error -i "$take" -vf "crop=640:360:640:360,signalstats,metadata=print:key=lavfi.signalstats.YAVG:file=$work/video.txt" -an -f null -
-  ffmpeg -v error -i "$take" -af "highpass=f=800,asetnsamples=240,astats=metadata=1:reset=1,ametadata=print:key=lavfi.astats.Overall.RMS_level:file=$work/sound.txt" -vn -f null -
+  ffmpeg -v error -i "$take" -af "bandpass=f=1000:width_type=q:width=8,asetnsamples=240,astats=metadata=1:reset=1,ametadata=print:key=lavfi.astats.Overall.RMS_level:file=$work/sound.txt" -vn -f null -
   awk -F'[: =]+' '/pts_time/ { t = $NF } /YAVG/ { v = $NF; if (v > 200 && !on) { print t; on = 1 } else if (v < 150) on = 0 }' "$work/video.txt" > "$work/flashes.txt"
   awk -F'[: =]+' '/pts_time/ { t = $NF } /RMS_level/ { v = $NF; if (v != "-inf" && v > -30 && !on) { print t; on = 1 } else if (v == "-inf" || v < -45) on = 0 }' "$work/sound.txt" > "$work/beeps.txt"
   offset=$(awk 'NR == FNR { b[n++] = $1; next } { best = ""; for (i = 0; i < n; i++) { d = b[i] - $1; if (d > -0.5 && d < 0.5 && (best == "" || (d < 0 ? -d : d) < (best < 0 ? -best : best))) best = d } if (best != "") print best * 1000 }' \
@@ -100,5 +100,7 @@ awk -v s="$seconds" -v f="$fps" -v rec="$ours_recorded" \
     oc, ox, oc + ox, bc, bx, bc + bx, (oc + ox) / (bc + bx)
   printf "  peak memory MB          ours %d   baseline %d   ratio %.3f\n", op, bp, op / bp
   printf "  resident MB every 10 s  ours%s\n", rss
+  if (oo == "n/a") oo = "n/a (no flash met a beep)"
+  if (bo == "n/a") bo = "n/a (no flash met a beep)"
   printf "  sound after picture ms  ours %s   baseline %s (both include the player'"'"'s own offset)\n", oo, bo
 }'
