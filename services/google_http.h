@@ -1,30 +1,19 @@
 #pragma once
 
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
-#include <utility>
-#include <variant>
-#include <vector>
 
 #include <qcoro/qcorotask.h>
 
 #include "base/errors.h"
+#include "services/http_exchange.h"
 
 // One HTTP exchange with Google's sign-in and Drive services, on Qt Network.
 namespace services {
 
-using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
-
-struct GoogleHttpRequest {
-  std::string method;  // "POST", "PUT", ...
-  std::string url;
-  HttpHeaders headers;  // sent in this order
-  // No body, the body's bytes, or a file streamed from disk as the body.
-  std::variant<std::monostate, std::string, std::filesystem::path> body;
-};
+using GoogleHttpRequest = HttpExchangeRequest;
 
 struct GoogleHttpResponse {
   int status = 0;

@@ -1,41 +1,18 @@
 #include "services/ai/ai_http.h"
 
-#include <memory>
 #include <optional>
 #include <string_view>
 
 #include <QByteArray>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QList>
 #include <QString>
-#include <QUrl>
-#include <qcoro/qcoronetworkreply.h>
 
 #include "base/strings.h"
+#include "services/http_exchange.h"
 
 namespace services {
 
 namespace {
-
-// Qt delivers the finished signal from inside the reply and its manager; they may only be
-// deleted once that signal has returned.
-struct DeleteLater {
-  void operator()(QObject* object) const { object->deleteLater(); }
-};
-
-// Failures below HTTP: nothing, or only part, of a reply arrived. Qt also flags 4xx and
-// 5xx statuses as errors; those are complete replies and stay responses.
-bool isTransportFailure(QNetworkReply::NetworkError error) {
-  return (error >= QNetworkReply::ConnectionRefusedError &&
-          error <= QNetworkReply::UnknownProxyError) ||
-         error == QNetworkReply::ProtocolFailure;
-}
-
-std::string formatDuration(std::chrono::milliseconds duration) {
-  if (duration.count() % 1000 == 0) return std::to_string(duration.count() / 1000) + " s";
-  return std::to_string(duration.count()) + " ms";
-}
 
 // The body as text by the Content-Type's charset. Without one, JSON is UTF-8 and
 // anything else Latin-1, the HTTP default. Ill-formed UTF-8 becomes U+FFFD.
@@ -66,37 +43,26 @@ AiClientException::AiClientException(const std::string& reason, const std::strin
 
 QCoro::Task<AiHttpResponse> httpAiSend(AiHttpRequest request,
                                        std::chrono::milliseconds inactivityTimeout) {
-  // One manager per exchange: nothing is shared between calls.
-  const std::unique_ptr<QNetworkAccessManager, DeleteLater> manager(new QNetworkAccessManager);
-  QNetworkRequest networkRequest(QUrl(QString::fromStdString(request.url)));
-  for (const auto& [name, value] : request.headers) {
-    networkRequest.setRawHeader(QByteArray::fromStdString(name),
-                                QByteArray::fromStdString(value));
+  const std::string url = request.url;
+  HttpExchangeRequest exchange{.method = "POST",
+                               .url = std::move(request.url),
+                               .headers = std::move(request.headers),
+                               .body = std::move(request.body)};
+  const HttpStallLimit stall{.after = inactivityTimeout, .reason = "No data received for"};
+  auto outcome = co_await exchangeHttp(std::move(exchange), stall);
+  if (const auto* failure = std::get_if<HttpExchangeFailure>(&outcome)) {
+    throw AiClientException(failure->reason, url);
   }
-  // A redirect would resend the key to wherever it points; it is reported instead.
-  networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                              QNetworkRequest::ManualRedirectPolicy);
-  networkRequest.setTransferTimeout(static_cast<int>(inactivityTimeout.count()));
-
-  // The reply is a child of the manager and goes with it.
-  QNetworkReply* reply =
-      manager->post(networkRequest, QByteArray::fromStdString(request.body));
-  co_await reply;
-
-  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  const QNetworkReply::NetworkError error = reply->error();
-  // Nothing aborts the reply but its transfer timer, so a cancel is the time-out.
-  if (error == QNetworkReply::OperationCanceledError) {
-    throw AiClientException("No data received for " + formatDuration(inactivityTimeout),
-                            request.url);
-  }
-  if (isTransportFailure(error) || !status.isValid()) {
-    throw AiClientException(reply->errorString().toStdString(), request.url);
-  }
-  co_return AiHttpResponse{
-      .status = status.toInt(),
-      .body = decodeBody(reply->readAll(), reply->rawHeader("Content-Type")),
+  const auto& reply = std::get<HttpExchangeReply>(outcome);
+  const auto contentType = reply.headers.find("content-type");
+  AiHttpResponse response{
+      .status = reply.status,
+      .body = decodeBody(QByteArray::fromStdString(reply.body),
+                         contentType == reply.headers.end()
+                             ? QByteArray()
+                             : QByteArray::fromStdString(contentType->second)),
   };
+  co_return response;
 }
 
 }  // namespace services
