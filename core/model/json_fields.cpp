@@ -20,31 +20,8 @@ const base::Json* member(const base::Json& object, std::string_view key) {
 
 }  // namespace
 
-std::string runtimeTypeName(const base::Json& value) {
-  switch (value.type()) {
-    case base::Json::value_t::null:
-    case base::Json::value_t::discarded:
-      return "Null";
-    case base::Json::value_t::boolean:
-      return "bool";
-    case base::Json::value_t::number_integer:
-    case base::Json::value_t::number_unsigned:
-      return "int";
-    case base::Json::value_t::number_float:
-      return "double";
-    case base::Json::value_t::string:
-      return "String";
-    case base::Json::value_t::array:
-    case base::Json::value_t::binary:
-      return "List<dynamic>";
-    case base::Json::value_t::object:
-      return "_Map<String, dynamic>";
-  }
-  return "Null";
-}
-
 std::string castFailureText(const base::Json& value, std::string_view expected) {
-  return base::TypeError::cast(runtimeTypeName(value), std::string(expected)).what();
+  return base::TypeError::cast(base::jsonTypeName(value), std::string(expected)).what();
 }
 
 const base::Json& asObject(const base::Json& value) {

@@ -12,10 +12,6 @@
 // subtype of type 'int' in type cast", so a file that reads badly says why.
 namespace core::json_fields {
 
-// The runtime's name of a decoded value's type: "Null", "bool", "int", "double",
-// "String", "List<dynamic>" or "_Map<String, dynamic>".
-std::string runtimeTypeName(const base::Json& value);
-
 // `value` itself when it is an object.
 const base::Json& asObject(const base::Json& value);
 

@@ -7,23 +7,11 @@ namespace services {
 
 namespace {
 
-// Decoded values are checked as the original runtime cast them, so a malformed reply
-// fails with the same text it did there.
-std::string runtimeTypeName(const base::Json& value) {
-  if (value.is_null()) return "Null";
-  if (value.is_boolean()) return "bool";
-  if (value.is_number_float()) return "double";
-  if (value.is_number()) return "int";
-  if (value.is_string()) return "String";
-  if (value.is_array()) return "List<dynamic>";
-  return "_Map<String, dynamic>";
-}
-
 // The member `key` as an optional string; absent and null give nothing.
 std::optional<std::string> optionalString(const base::Json& object, const char* key) {
   const auto found = object.find(key);
   if (found == object.end() || found->is_null()) return std::nullopt;
-  if (!found->is_string()) throw base::TypeError::cast(runtimeTypeName(*found), "String?");
+  if (!found->is_string()) throw base::TypeError::cast(base::jsonTypeName(*found), "String?");
   return found->get<std::string>();
 }
 
@@ -32,7 +20,7 @@ std::int64_t countOrZero(const base::Json& object, const char* key) {
   if (found == object.end() || found->is_null()) return 0;
   if (found->is_number_float()) return base::truncateToInt(found->get<double>());
   if (found->is_number()) return found->get<std::int64_t>();
-  throw base::TypeError::cast(runtimeTypeName(*found), "num?");
+  throw base::TypeError::cast(base::jsonTypeName(*found), "num?");
 }
 
 std::string joinedText(const base::Json& object) {
