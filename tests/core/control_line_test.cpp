@@ -59,6 +59,8 @@ struct LineCase {
   std::string reply;  // without the line feed
 };
 
+void PrintTo(const LineCase& c, std::ostream* out) { *out << c.what; }
+
 class ControlLineReplies : public testing::TestWithParam<LineCase> {};
 
 TEST_P(ControlLineReplies, AreByteExact) {
