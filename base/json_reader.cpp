@@ -1,24 +1,13 @@
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <vector>
 
-#include "base/errors.h"
 #include "base/json.h"
-#include "base/strings.h"
+#include "base/json_strict.h"
 
 namespace base {
 
 namespace {
-
-// nlohmann's texts start with "[json.exception.parse_error.101] "; the rest reads well.
-std::string withoutLibraryTag(const std::string& text) {
-  if (text.rfind("[json.exception.", 0) == 0) {
-    const std::size_t end = text.find("] ");
-    if (end != std::string::npos) return text.substr(end + 2);
-  }
-  return text;
-}
 
 // Builds the value from the parser's events. The parser keeps its own nesting on the heap,
 // so a deep text cannot overflow the stack; this builder refuses nesting past the limit
@@ -30,13 +19,7 @@ class StrictDomBuilder final : public nlohmann::json_sax<Json> {
   bool null() override { return add(nullptr); }
   bool boolean(bool value) override { return add(value); }
   bool number_integer(std::int64_t value) override { return add(value); }
-  bool number_unsigned(std::uint64_t value) override {
-    // Every non-negative integer arrives here; one beyond int64 is a double.
-    if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-      return add(static_cast<std::int64_t>(value));
-    }
-    return add(static_cast<double>(value));
-  }
+  bool number_unsigned(std::uint64_t value) override { return add(jsonFromUnsigned(value)); }
   bool number_float(double value, const std::string&) override { return add(value); }
   bool string(std::string& value) override { return add(std::move(value)); }
   bool binary(Json::binary_t& value) override { return add(Json::binary(std::move(value))); }
@@ -52,7 +35,7 @@ class StrictDomBuilder final : public nlohmann::json_sax<Json> {
 
   bool parse_error(std::size_t, const std::string&,
                    const nlohmann::detail::exception& failure) override {
-    throw FormatException(withoutLibraryTag(failure.what()));
+    throwJsonParseError(failure);
   }
 
  private:
@@ -80,10 +63,7 @@ class StrictDomBuilder final : public nlohmann::json_sax<Json> {
   }
 
   bool open(Json container) {
-    if (open_.size() >= static_cast<std::size_t>(kJsonMaxDepth)) {
-      throw FormatException("JSON nesting deeper than " + std::to_string(kJsonMaxDepth) +
-                            " levels");
-    }
+    checkJsonDepth(open_.size());
     open_.push_back(place(std::move(container)));
     return true;
   }
@@ -101,16 +81,8 @@ class StrictDomBuilder final : public nlohmann::json_sax<Json> {
 }  // namespace
 
 Json parseJson(std::string_view text) {
-  // nlohmann validates UTF-8 inside strings only; checking the whole text first also gives
-  // one clear message for every encoding fault.
-  if (!isValidUtf8(text)) throw FormatException("JSON text is not valid UTF-8");
-
   StrictDomBuilder builder;
-  try {
-    Json::sax_parse(text.begin(), text.end(), &builder);
-  } catch (const Json::exception& failure) {
-    throw FormatException(withoutLibraryTag(failure.what()));
-  }
+  parseJsonEvents(text, builder);
   return builder.take();
 }
 

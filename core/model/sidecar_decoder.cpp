@@ -1,9 +1,7 @@
 #include "core/model/sidecar_decoder.h"
 
-#include <limits>
-
 #include "base/errors.h"
-#include "base/strings.h"
+#include "base/json_strict.h"
 #include "core/model/json_fields.h"
 #include "core/model/json_replay.h"
 #include "core/model/sidecar_records.h"
@@ -23,26 +21,11 @@ constexpr const char* kOptionalList = "List<dynamic>?";
   throw base::TypeError(jf::castFailureText(value, expected));
 }
 
-// The parser's texts start with a tag such as "[json.exception.parse_error.101] ".
-std::string withoutLibraryTag(const std::string& text) {
-  if (text.rfind("[json.exception.", 0) == 0) {
-    const std::size_t end = text.find("] ");
-    if (end != std::string::npos) return text.substr(end + 2);
-  }
-  return text;
-}
-
 }  // namespace
 
 Sidecar SidecarDecoder::decode(std::string_view text) {
-  // The parser checks UTF-8 inside strings only.
-  if (!base::isValidUtf8(text)) throw base::FormatException("JSON text is not valid UTF-8");
   SidecarDecoder decoder;
-  try {
-    base::Json::sax_parse(text.begin(), text.end(), &decoder);
-  } catch (const base::Json::exception& failure) {
-    throw base::FormatException(withoutLibraryTag(failure.what()));
-  }
+  base::parseJsonEvents(text, decoder);
   return decoder.take();
 }
 
@@ -71,12 +54,7 @@ bool SidecarDecoder::number_integer(number_integer_t value) {
   return true;
 }
 bool SidecarDecoder::number_unsigned(number_unsigned_t value) {
-  // Every non-negative integer arrives here; one beyond int64 is a double.
-  if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-    scalar(static_cast<std::int64_t>(value));
-  } else {
-    scalar(static_cast<double>(value));
-  }
+  scalar(base::jsonFromUnsigned(value));
   return true;
 }
 bool SidecarDecoder::number_float(number_float_t value, const string_t&) {
@@ -113,7 +91,7 @@ bool SidecarDecoder::end_array() {
 }
 bool SidecarDecoder::parse_error(std::size_t, const std::string&,
                                  const nlohmann::detail::exception& failure) {
-  throw base::FormatException(withoutLibraryTag(failure.what()));
+  base::throwJsonParseError(failure);
 }
 
 void SidecarDecoder::scalar(base::Json value) {
@@ -174,10 +152,7 @@ void SidecarDecoder::orderElement(base::Json value) {
 }
 
 void SidecarDecoder::open(base::Json::value_t type) {
-  if (frames_.size() >= static_cast<std::size_t>(base::kJsonMaxDepth)) {
-    throw base::FormatException("JSON nesting deeper than " +
-                                std::to_string(base::kJsonMaxDepth) + " levels");
-  }
+  base::checkJsonDepth(frames_.size());
   const bool isObject = type == base::Json::value_t::object;
   Role role = Role::dropped;
   base::Json* carried = nullptr;
