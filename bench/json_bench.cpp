@@ -2,13 +2,13 @@
 // measured side by side on the same generated document; prints ours / baseline ratios.
 #include <charconv>
 #include <cstdio>
-#include <map>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "base/json.h"
 #include "base/numbers.h"
+#include "bench/side_by_side.h"
 
 namespace {
 
@@ -99,37 +99,17 @@ constexpr Pair kPairs[] = {
     {"toStringAsFixed", toStringAsFixedOurs, toStringAsFixedBaseline},
 };
 
-// Keeps each run's time per iteration, so the pairs can be compared after the runs.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double time(const std::string& name) const {
-    const auto found = times_.find(name);
-    return found == times_.end() ? 0.0 : found->second;
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (const Pair& pair : kPairs) {
-    benchmark::RegisterBenchmark((std::string(pair.name) + "/ours").c_str(), pair.ours);
-    benchmark::RegisterBenchmark((std::string(pair.name) + "/baseline").c_str(), pair.baseline);
-  }
+  for (const Pair& pair : kPairs) bench::registerSideBySide(pair.name, pair.ours, pair.baseline);
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::SideBySideReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n%-18s %s\n", "operation", "ours / baseline (time)");
   for (const Pair& pair : kPairs) {
-    const double baseline = reporter.time(std::string(pair.name) + "/baseline");
-    const double ours = reporter.time(std::string(pair.name) + "/ours");
-    if (baseline > 0 && ours > 0) std::printf("%-18s %.2f\n", pair.name, ours / baseline);
+    const double ratio = reporter.ratio(pair.name);
+    if (ratio > 0) std::printf("%-18s %.2f\n", pair.name, ratio);
   }
   benchmark::Shutdown();
 }

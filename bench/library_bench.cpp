@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <sstream>
 #include <string>
 
@@ -17,6 +16,7 @@
 
 #include "base/files.h"
 #include "base/json.h"
+#include "bench/side_by_side.h"
 #include "core/library_store.h"
 
 namespace {
@@ -144,38 +144,17 @@ void scanBaseline(benchmark::State& state) {
   }
 }
 
-// Keeps each run's time per iteration, so the pair can be compared after the runs.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double time(const std::string& name) const {
-    const auto found = times_.find(name);
-    return found == times_.end() ? 0.0 : found->second;
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::RegisterBenchmark("scan2000/ours", scanOurs)
-      ->Unit(benchmark::kMillisecond)
-      ->MeasureProcessCPUTime()
-      ->UseRealTime();
-  benchmark::RegisterBenchmark("scan2000/baseline", scanBaseline)
-      ->Unit(benchmark::kMillisecond)
-      ->MeasureProcessCPUTime()
-      ->UseRealTime();
+  bench::registerSideBySide("scan2000", scanOurs, scanBaseline, [](auto* run) {
+    run->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+  });
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::SideBySideReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double ours = reporter.time("scan2000/ours");
-  const double baseline = reporter.time("scan2000/baseline");
+  const double ours = reporter.milliseconds("scan2000/ours");
+  const double baseline = reporter.milliseconds("scan2000/baseline");
   if (ours > 0 && baseline > 0) {
     std::printf("\n%-18s %s\n", "operation", "ours / baseline (time)");
     std::printf("%-18s %.2f\n", "scan 2000 takes", ours / baseline);

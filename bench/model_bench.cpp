@@ -7,13 +7,13 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "base/files.h"
 #include "bench/long_take.h"
+#include "bench/side_by_side.h"
 #include "core/model/sidecar_editor.h"
 #include "core/model/storyboard.h"
 
@@ -128,43 +128,17 @@ constexpr Pair kPairs[] = {
     {"outputCues", outputCuesOurs, outputCuesBaseline, 0},
 };
 
-// Keeps each benchmark's median time per iteration, so pairs can be compared; the median
-// of several repetitions stands up to a machine that is busy with other work.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      const bool isMedian = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.run_type == Run::RT_Aggregate && !isMedian) continue;
-      times_[run.run_name.function_name] =
-          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  // Milliseconds per iteration, or 0 when the benchmark did not run.
-  double milliseconds(const std::string& name) const {
-    const auto found = times_.find(name);
-    return found == times_.end() ? 0.0 : found->second;
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   workspace();
   for (const Pair& pair : kPairs) {
-    for (const auto& [side, run] : {std::pair{"/ours", pair.ours}, {"/baseline", pair.baseline}}) {
-      benchmark::RegisterBenchmark((std::string(pair.name) + side).c_str(), run)
-          ->Unit(benchmark::kMillisecond)
-          ->Repetitions(5)
-          ->ReportAggregatesOnly(true);
-    }
+    bench::registerSideBySide(pair.name, pair.ours, pair.baseline, [](auto* run) {
+      run->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+    });
   }
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::SideBySideReporter reporter(bench::KeptTime::median);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nlong take: %zu bytes\n", workspace().text().size());
   std::printf("%-12s %10s %10s %10s %10s\n", "operation", "ours ms", "base ms", "ratio", "target ms");

@@ -5,11 +5,9 @@
 #include <malloc.h>
 #include <stdlib.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,6 +17,7 @@
 
 #include "base/json.h"
 #include "bench/long_take.h"
+#include "bench/side_by_side.h"
 #include "core/capture_channel.h"
 #include "core/model/sidecar_editor.h"
 #include "core/player_channel.h"
@@ -168,46 +167,21 @@ constexpr Pair kPairs[] = {
     {"undoStep", snapshotOurs, snapshotBaseline, "ms", 0},
 };
 
-// Keeps each benchmark's best time per iteration in milliseconds over its repetitions, so
-// that the pairs can be compared on a busy machine.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration) continue;
-      const double ms =
-          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
-      auto [entry, inserted] = times_.try_emplace(run.run_name.function_name, ms);
-      if (!inserted) entry->second = std::min(entry->second, ms);
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double milliseconds(const std::string& name) const {
-    const auto found = times_.find(name);
-    return found == times_.end() ? 0.0 : found->second;
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   workspace();
   for (const Pair& pair : kPairs) {
-    for (auto [side, run] :
-         {std::pair{"/ours", pair.ours}, std::pair{"/baseline", pair.baseline}}) {
-      benchmark::RegisterBenchmark((std::string(pair.name) + side).c_str(), run)
-          ->Unit(benchmark::kMillisecond)
+    bench::registerSideBySide(pair.name, pair.ours, pair.baseline, [](auto* run) {
+      run->Unit(benchmark::kMillisecond)
           ->Iterations(kSteps)
           ->Repetitions(3)
           ->ReportAggregatesOnly(false);
-    }
+    });
   }
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::SideBySideReporter reporter(bench::KeptTime::best);
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
   const double oursMb = historyMemoryOurs();
