@@ -6,15 +6,12 @@ set -euo pipefail
 bin=$(cd "$1" && pwd)
 runs=${2:-3}
 source "$(dirname "$0")/lib/side_by_side.sh"
+source "$(dirname "$0")/lib/fixtures.sh"
 startup() { "$bin/media_tool" help; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+in_scratch_folder
 
 # A 75 s take with moving content and a tone, as the recorder would write it.
-ffmpeg -v error -y -f lavfi -i "testsrc2=s=1920x1080:r=30:d=75" \
-  -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=75" -map 0:v -map 1:a \
-  -c:v libx264 -preset veryfast -crf 23 -pix_fmt yuv420p -c:a aac -ac 2 -ar 48000 take.mp4
+make_take take.mp4 1920x1080 30 75 440 -preset veryfast -crf 23
 
 # The look: ground #1e1e2e, padding 32, corner radius 12 → picture 1806 × 1016 at
 # (56, 32), rounded at 24. The command line draws the rounding through a mask image

@@ -7,19 +7,14 @@
 set -euo pipefail
 bin=$(cd "$1" && pwd)
 seconds=${2:-10}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-
-_now_ns() { date +%s%N; }
-_median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+source "$(dirname "$0")/lib/side_by_side.sh"
+source "$(dirname "$0")/lib/fixtures.sh"
+in_scratch_folder
 
 # Moving content with a keyframe every 2 s, as a recording; a red square in the middle
 # from 7 s to 8 s marks the frame a seek must show.
-ffmpeg -v error -y -f lavfi -i "testsrc2=s=1920x1080:r=30:d=30" \
-  -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=30" -map 0:v -map 1:a \
-  -vf "drawbox=x=760:y=340:w=400:h=400:color=red@1:t=fill:enable='between(t,7,8)'" \
-  -c:v libx264 -preset veryfast -crf 23 -g 60 -pix_fmt yuv420p -c:a aac -ac 2 -ar 48000 take.mp4
+make_take take.mp4 1920x1080 30 30 440 -preset veryfast -crf 23 -g 60 \
+  -vf "drawbox=x=760:y=340:w=400:h=400:color=red@1:t=fill:enable='between(t,7,8)'"
 
 # Events: the nominal rate is 10 per second.
 read -r _ events _ played < <("$bin/player_tool" events take.mp4 "$seconds")

@@ -8,10 +8,9 @@ bin=$(cd "$1" && pwd)
 runs=${2:-1}
 minutes=${BREVANTA_SPEECH_MINUTES:-10}
 source "$(dirname "$0")/lib/side_by_side.sh"
+source "$(dirname "$0")/lib/fixtures.sh"
 startup() { "$bin/sources_tool" help; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+in_scratch_folder
 
 subjects=("the recorder" "our team" "this window" "the editor" "a short take" "every user"
   "the library" "my camera" "the screen" "the new version")
