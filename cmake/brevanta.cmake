@@ -47,3 +47,29 @@ function(brevanta_test name dir)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300 ${lock} LABELS "${labels}")
 endfunction()
+
+# brevanta_fuzz_target(NAME SOURCES source... LINK lib...)
+#   A libFuzzer target from SOURCES (the fuzzer and the code it feeds, all compiled with the
+#   fuzzer's instrumentation and the address and undefined-behaviour checks), made only
+#   when the compiler has libFuzzer (clang: configure with -DCMAKE_CXX_COMPILER=clang++ and
+#   build the target NAME). Not part of the default build or the test run.
+function(brevanta_fuzz_target name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_FLAGS "-fsanitize=fuzzer")
+  set(CMAKE_REQUIRED_LINK_OPTIONS "-fsanitize=fuzzer")
+  check_cxx_source_compiles([[
+    #include <cstddef>
+    #include <cstdint>
+    extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) { return 0; }
+  ]] BREVANTA_HAVE_LIBFUZZER)
+  if(NOT BREVANTA_HAVE_LIBFUZZER)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${name} PRIVATE ${ARG_LINK})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF EXCLUDE_FROM_ALL ON)
+endfunction()
