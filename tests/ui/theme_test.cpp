@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "every_material_icon.h"
 #include "ui/appearance.h"
 #include "ui/material_icon.h"
 #include "ui/state_layer.h"
@@ -139,27 +140,7 @@ TEST(MaterialIconTest, GlyphsComeFromTheIconFont) {
   const QFont font = materialIconFont(48);
   EXPECT_EQ(QFontInfo(font).family(), "Material Icons");
   const QFontMetricsF metrics(font);
-  for (const MaterialIcon icon : {MaterialIcon::addToDrive,
-                                  MaterialIcon::checkCircle,
-                                  MaterialIcon::checkCircleOutline,
-                                  MaterialIcon::crop,
-                                  MaterialIcon::desktopMac,
-                                  MaterialIcon::errorOutline,
-                                  MaterialIcon::fiberManualRecord,
-                                  MaterialIcon::link,
-                                  MaterialIcon::moreHoriz,
-                                  MaterialIcon::pause,
-                                  MaterialIcon::playArrow,
-                                  MaterialIcon::replay10,
-                                  MaterialIcon::search,
-                                  MaterialIcon::webAsset,
-                                  MaterialIcon::cloudOutlined,
-                                  MaterialIcon::draw,
-                                  MaterialIcon::key,
-                                  MaterialIcon::keyOffOutlined,
-                                  MaterialIcon::insertDriveFileOutlined,
-                                  MaterialIcon::settingsOutlined,
-                                  MaterialIcon::videoLibraryOutlined}) {
+  for (const MaterialIcon icon : kEveryMaterialIcon) {
     EXPECT_TRUE(metrics.inFontUcs4(static_cast<uint>(icon))) << std::hex << static_cast<int>(icon);
   }
 

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/user_message.h"
+#include "every_material_icon.h"
 #include "ui/appearance.h"
 #include "ui/key_cap.h"
 #include "ui/l10n/app_localizations.h"
@@ -164,27 +165,7 @@ QWidget* keysAndIcons(const AppLocalizations& texts) {
            new KeyCap("⌥⌘P", KeyCapKind::settings)}));
   auto* icons = new QHBoxLayout;
   icons->setSpacing(6);
-  for (MaterialIcon icon : {MaterialIcon::addToDrive,
-                            MaterialIcon::checkCircle,
-                            MaterialIcon::checkCircleOutline,
-                            MaterialIcon::crop,
-                            MaterialIcon::desktopMac,
-                            MaterialIcon::errorOutline,
-                            MaterialIcon::fiberManualRecord,
-                            MaterialIcon::link,
-                            MaterialIcon::moreHoriz,
-                            MaterialIcon::pause,
-                            MaterialIcon::playArrow,
-                            MaterialIcon::replay10,
-                            MaterialIcon::search,
-                            MaterialIcon::webAsset,
-                            MaterialIcon::cloudOutlined,
-                            MaterialIcon::draw,
-                            MaterialIcon::key,
-                            MaterialIcon::keyOffOutlined,
-                            MaterialIcon::insertDriveFileOutlined,
-                            MaterialIcon::settingsOutlined,
-                            MaterialIcon::videoLibraryOutlined}) {
+  for (MaterialIcon icon : kEveryMaterialIcon) {
     auto* glyph = new IconGlyph(icon, 20);
     glyph->setColour(icon == MaterialIcon::fiberManualRecord ? theme.editor.accent : theme.muted);
     icons->addWidget(glyph);
