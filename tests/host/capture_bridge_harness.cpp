@@ -1,7 +1,5 @@
 #include "capture_bridge_harness.h"
 
-#include "base/async.h"
-
 namespace host::testing {
 
 namespace {
@@ -223,18 +221,12 @@ CaptureServices fakeServices(const std::shared_ptr<FakeWorld>& world) {
   return services;
 }
 
-BridgeHarness::BridgeHarness(CaptureServices services, MainWindow* window) {
-  auto [host, app] = engine::BinaryMessenger::createPair();
-  hostEnd_ = std::move(host);
-  appEnd_ = std::move(app);
-  appChannel_ = std::make_unique<engine::MethodChannel>(*appEnd_, CaptureBridge::kChannelName);
-  appHandler_ = appChannel_->setMethodCallHandler(
-      engine::MethodChannel::Handler([this](const engine::MethodCall& call,
-                                            engine::MethodResult result) {
-        hostCalls.push_back(call.method);
-        result.success();
-      }));
-  bridge_ = std::make_unique<CaptureBridge>(*hostEnd_, window, std::move(services));
+BridgeHarness::BridgeHarness(CaptureServices services, MainWindow* window)
+    : app_(
+          CaptureBridge::kChannelName,
+          [this](const engine::MethodCall& call) { hostCalls.push_back(call.method); },
+          [this](const std::string& method) { completionOrder.push_back(method); }) {
+  bridge_ = std::make_unique<CaptureBridge>(app_.hostEnd(), window, std::move(services));
 }
 
 BridgeHarness::~BridgeHarness() {
@@ -244,31 +236,11 @@ BridgeHarness::~BridgeHarness() {
 
 std::shared_ptr<std::optional<Reply>> BridgeHarness::send(const std::string& method,
                                                           engine::Value arguments) {
-  auto slot = std::make_shared<std::optional<Reply>>();
-  auto exchange = [](const engine::MethodChannel& channel, std::string method,
-                     engine::Value arguments, std::shared_ptr<std::optional<Reply>> slot,
-                     std::vector<std::string>& order) -> QCoro::Task<void> {
-    Reply reply;
-    try {
-      reply.value = co_await channel.invokeMethod(method, std::move(arguments));
-    } catch (const engine::PlatformException& error) {
-      reply.code = error.code();
-      reply.message = error.message();
-    } catch (const engine::MissingPluginException&) {
-      reply.notImplemented = true;
-    }
-    order.push_back(method);
-    *slot = std::move(reply);
-  };
-  base::spawn(exchange(*appChannel_, method, std::move(arguments), slot, completionOrder));
-  return slot;
+  return app_.send(method, std::move(arguments));
 }
 
 Reply BridgeHarness::call(const std::string& method, engine::Value arguments) {
-  auto slot = send(method, std::move(arguments));
-  const bool answered = testing_support::processEventsUntil([&] { return slot->has_value(); });
-  EXPECT_TRUE(answered) << method << " was never answered";
-  return answered ? std::move(**slot) : Reply{};
+  return app_.call(method, std::move(arguments));
 }
 
 }  // namespace host::testing

@@ -18,6 +18,7 @@
 #include "host/capture_bridge.h"
 #include "host/capture_error.h"
 #include "host/capture_services.h"
+#include "support/app_channel_end.h"
 #include "support/run_task.h"
 
 namespace host::testing {
@@ -44,12 +45,7 @@ class Gate {
 };
 
 // What came back for one call.
-struct Reply {
-  engine::Value value;
-  std::string code;  // empty for a success
-  std::optional<std::string> message;
-  bool notImplemented = false;
-};
+using Reply = testing_support::ChannelReply;
 
 // Everything the fake services saw and what they are told to do. Shared with the fakes,
 // which the bridge owns.
@@ -117,10 +113,7 @@ class BridgeHarness {
   std::vector<std::string> hostCalls;
 
  private:
-  std::unique_ptr<engine::BinaryMessenger> hostEnd_;
-  std::unique_ptr<engine::BinaryMessenger> appEnd_;
-  std::unique_ptr<engine::MethodChannel> appChannel_;
-  engine::Registration appHandler_;
+  testing_support::AppChannelEnd app_;
   std::unique_ptr<CaptureBridge> bridge_;
 };
 

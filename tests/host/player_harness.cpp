@@ -1,27 +1,18 @@
 #include "player_harness.h"
 
-#include <gtest/gtest.h>
-
-#include "base/async.h"
 #include "support/run_task.h"
 
 namespace host::testing {
 
-PlayerHarness::PlayerHarness(SharedPlayer::Settings settings) {
-  auto [host, app] = engine::BinaryMessenger::createPair();
-  hostEnd_ = std::move(host);
-  appEnd_ = std::move(app);
-  appChannel_ = std::make_unique<engine::MethodChannel>(*appEnd_, PlayerBridge::kChannelName);
-  appHandler_ = appChannel_->setMethodCallHandler(engine::MethodChannel::Handler(
-      [this](const engine::MethodCall& call, engine::MethodResult result) {
+PlayerHarness::PlayerHarness(SharedPlayer::Settings settings)
+    : app_(PlayerBridge::kChannelName, [this](const engine::MethodCall& call) {
         PlayerEvent event{call.method, std::nullopt};
         if (const engine::ValueMap* map = call.arguments.asMap()) {
           if (const engine::Value* ms = map->find("ms")) event.ms = ms->asInt();
         }
         events.push_back(std::move(event));
-        result.success();
-      }));
-  bridge_ = std::make_unique<PlayerBridge>(*hostEnd_, settings);
+      }) {
+  bridge_ = std::make_unique<PlayerBridge>(app_.hostEnd(), settings);
 }
 
 PlayerHarness::~PlayerHarness() {
@@ -31,30 +22,11 @@ PlayerHarness::~PlayerHarness() {
 
 std::shared_ptr<std::optional<PlayerReply>> PlayerHarness::send(const std::string& method,
                                                                 engine::Value arguments) {
-  auto slot = std::make_shared<std::optional<PlayerReply>>();
-  auto exchange = [](const engine::MethodChannel& channel, std::string method,
-                     engine::Value arguments,
-                     std::shared_ptr<std::optional<PlayerReply>> slot) -> QCoro::Task<void> {
-    PlayerReply reply;
-    try {
-      reply.value = co_await channel.invokeMethod(method, std::move(arguments));
-    } catch (const engine::PlatformException& error) {
-      reply.code = error.code();
-      reply.message = error.message();
-    } catch (const engine::MissingPluginException&) {
-      reply.notImplemented = true;
-    }
-    *slot = std::move(reply);
-  };
-  base::spawn(exchange(*appChannel_, method, std::move(arguments), slot));
-  return slot;
+  return app_.send(method, std::move(arguments));
 }
 
 PlayerReply PlayerHarness::call(const std::string& method, engine::Value arguments) {
-  auto slot = send(method, std::move(arguments));
-  const bool answered = testing_support::processEventsUntil([&] { return slot->has_value(); });
-  EXPECT_TRUE(answered) << method << " was never answered";
-  return answered ? std::move(**slot) : PlayerReply{};
+  return app_.call(method, std::move(arguments));
 }
 
 PlayerReply PlayerHarness::load(const std::filesystem::path& path, engine::ValueList spans) {

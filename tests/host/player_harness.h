@@ -15,6 +15,7 @@
 #include "engine/method_channel.h"
 #include "engine/value.h"
 #include "host/player_bridge.h"
+#include "support/app_channel_end.h"
 
 namespace host::testing {
 
@@ -24,12 +25,7 @@ struct PlayerEvent {
   std::optional<std::int64_t> ms;
 };
 
-struct PlayerReply {
-  engine::Value value;
-  std::string code;  // empty for a success
-  std::optional<std::string> message;
-  bool notImplemented = false;
-};
+using PlayerReply = testing_support::ChannelReply;
 
 class PlayerHarness {
  public:
@@ -56,10 +52,7 @@ class PlayerHarness {
   std::vector<PlayerEvent> events;
 
  private:
-  std::unique_ptr<engine::BinaryMessenger> hostEnd_;
-  std::unique_ptr<engine::BinaryMessenger> appEnd_;
-  std::unique_ptr<engine::MethodChannel> appChannel_;
-  engine::Registration appHandler_;
+  testing_support::AppChannelEnd app_;
   std::unique_ptr<PlayerBridge> bridge_;
 };
 
