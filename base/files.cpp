@@ -9,33 +9,11 @@
 #include <random>
 
 #include "base/errors.h"
+#include "base/file_descriptor.h"
 
 namespace base {
 
 namespace {
-
-// Closes a descriptor on every path out of a scope unless released.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-
-  int get() const { return fd_; }
-
-  // Closes now and reports close's own failure (delayed write errors surface here).
-  int close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result;
-  }
-
- private:
-  int fd_;
-};
 
 std::string randomSuffix() {
   thread_local std::mt19937_64 generator{std::random_device{}()};

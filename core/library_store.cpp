@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "base/errors.h"
+#include "base/file_descriptor.h"
 #include "base/files.h"
 #include "base/json.h"
 #include "base/strings.h"
@@ -35,21 +36,6 @@ struct SidecarBytes {
   std::chrono::system_clock::time_point modified;
 };
 
-// Closes a descriptor when the scope ends.
-class OpenFile {
- public:
-  explicit OpenFile(int fd) : fd_(fd) {}
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  ~OpenFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 std::chrono::system_clock::time_point timeOf(const struct timespec& time) {
   return std::chrono::system_clock::time_point(
       std::chrono::duration_cast<std::chrono::system_clock::duration>(
@@ -60,9 +46,9 @@ std::chrono::system_clock::time_point timeOf(const struct timespec& time) {
 // blocking and checked on the open descriptor, so a FIFO or device in the file's place
 // cannot stall the scan.
 std::optional<SidecarBytes> readSidecarBytes(const std::string& path) {
-  const OpenFile file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  const base::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   struct stat info {};
-  if (file.fd() < 0 || ::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode) ||
+  if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
       info.st_size > kMaxSidecarBytes) {
     return std::nullopt;
   }
@@ -70,7 +56,7 @@ std::optional<SidecarBytes> readSidecarBytes(const std::string& path) {
   result.bytes.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[65536];
   while (true) {
-    const ssize_t count = ::read(file.fd(), buffer, sizeof buffer);
+    const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) return std::nullopt;
     if (count == 0) return result;
