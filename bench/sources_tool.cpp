@@ -56,8 +56,7 @@ int still(const std::string& kind, std::int64_t id, std::int64_t width, int repe
 
 int transcribe(const std::string& path) {
   const auto words = host::transcribeFile(
-      path, host::sphinx::Model::inFolder(host::kDefaultSpeechModelFolder),
-      host::SphinxSpeech::kMaxWorkers);
+      path, host::sphinx::Model::inFolder(host::kDefaultSpeechModelFolder));
   std::printf("%zu words", words.size());
   if (!words.empty()) std::printf(", first at %lld ms", static_cast<long long>(words.front().startMs));
   std::printf("\n");

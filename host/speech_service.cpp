@@ -1,11 +1,9 @@
 #include "host/speech_service.h"
 
-#include <algorithm>
 #include <coroutine>
 #include <cstdlib>
 #include <deque>
 #include <functional>
-#include <thread>
 
 #include <QSettings>
 
@@ -85,9 +83,8 @@ QCoro::Task<std::vector<WordTiming>> SphinxSpeech::transcribe(std::string path) 
   const std::shared_ptr<Places> places = places_;
   co_await places->claim();
   const Places::Held held(places);
-  const unsigned workers = std::clamp(std::thread::hardware_concurrency() / unsigned{kMaxRunning}, 1u, kMaxWorkers);
-  std::function<std::vector<WordTiming>()> job = [path = std::move(path), model, workers] {
-    return transcribeFile(path, model, workers);
+  std::function<std::vector<WordTiming>()> job = [path = std::move(path), model] {
+    return transcribeFile(path, model);
   };
   co_return co_await engine::onBackground(std::move(job));
 }

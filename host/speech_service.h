@@ -17,12 +17,11 @@ inline constexpr const char* kDefaultSpeechModelFolder = "/usr/share/pocketsphin
 std::filesystem::path speechModelFolder();
 
 // Main thread only. Runs at most kMaxRunning transcriptions at once on the background
-// pool, later ones waiting for a place in the order they came; each shares the computer's
-// cores with the others (at most kMaxWorkers recognisers).
+// pool, later ones waiting for a place in the order they came; their recognisers take
+// turns utterance by utterance.
 class SphinxSpeech final : public SpeechService {
  public:
   static constexpr int kMaxRunning = 2;
-  static constexpr unsigned kMaxWorkers = 4;
 
   explicit SphinxSpeech(std::filesystem::path modelFolder);
   ~SphinxSpeech() override;

@@ -10,11 +10,10 @@
 namespace host {
 
 // The words spoken in the file at `path`, in order, with their times in the file's own
-// timeline in whole milliseconds. The sound is cut into utterances at its silences, and
-// the utterances are recognised side by side by up to `workers` recognisers (each a
-// loaded model of about 100 MB). Blocking; any thread. Throws ff::Error when the file
+// timeline in whole milliseconds. The sound is cut into utterances at its silences and
+// each is recognised on its own. Blocking; any thread. Throws ff::Error when the file
 // cannot be read, CaptureError when it has no audio or the recogniser fails.
 std::vector<WordTiming> transcribeFile(const std::filesystem::path& path,
-                                       const sphinx::Model& model, unsigned workers);
+                                       const sphinx::Model& model);
 
 }  // namespace host

@@ -18,6 +18,14 @@ void silenceLibraryLog() {
   std::call_once(once, [] { err_set_logfp(nullptr); });
 }
 
+// Decoders of this library version share state: run side by side they corrupt the C
+// library's list of open files while loading and change each other's results. Every call
+// into it therefore takes this one lock.
+std::mutex& libraryLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 void failRecognition() { throw CaptureError(std::string(messages::kSpeechRecognitionFailed)); }
 
 }  // namespace
@@ -44,7 +52,10 @@ std::optional<std::string> spokenWord(std::string_view token) {
   return std::string(token);
 }
 
-void Decoder::FreeDecoder::operator()(ps_decoder_s* decoder) const noexcept { ps_free(decoder); }
+void Decoder::FreeDecoder::operator()(ps_decoder_s* decoder) const noexcept {
+  const std::lock_guard lock(libraryLock());
+  ps_free(decoder);
+}
 
 Decoder::Decoder(std::unique_ptr<ps_decoder_s, FreeDecoder> decoder)
     : decoder_(std::move(decoder)) {}
@@ -53,6 +64,7 @@ Decoder& Decoder::operator=(Decoder&&) noexcept = default;
 Decoder::~Decoder() = default;
 
 Decoder Decoder::open(const Model& model) {
+  const std::lock_guard lock(libraryLock());
   silenceLibraryLog();
   // Silence is kept in the features, so that frame numbers count time from the start of
   // the utterance; utterances are cut at silences before they get here.
@@ -69,6 +81,7 @@ Decoder Decoder::open(const Model& model) {
 }
 
 std::vector<Word> Decoder::recognise(std::span<const std::int16_t> samples) {
+  const std::lock_guard lock(libraryLock());
   ps_decoder_t* ps = decoder_.get();
   if (ps_start_utt(ps) < 0) failRecognition();
   if (ps_process_raw(ps, samples.data(), samples.size(), FALSE, TRUE) < 0) {

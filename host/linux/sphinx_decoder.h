@@ -40,8 +40,8 @@ struct Word {
 // of its pronunciation variant ("read(2)" is "read").
 std::optional<std::string> spokenWord(std::string_view token);
 
-// A loaded recogniser. Move-only; one thread at a time; separate decoders may run on
-// separate threads.
+// A loaded recogniser. Move-only; any thread. Decoders of the library share state, so
+// calls into it are serialised process-wide: decoders on separate threads take turns.
 class Decoder {
  public:
   // Loads `model` (a second or so). Throws CaptureError when it cannot be loaded.
