@@ -23,7 +23,7 @@ function(brevanta_library name kind)
   endif()
 endfunction()
 
-# brevanta_test(NAME DIR LINK lib... [LABELS label...] [EXCLUSIVE])
+# brevanta_test(NAME DIR LINK lib... [LABELS label] [EXCLUSIVE])
 #   One test executable from every .cpp of DIR; each GoogleTest case is a CTest test.
 #   Tests labelled "display" need the X server and sound server that scripts/test starts;
 #   EXCLUSIVE ones (key grabs, screenshots, focus) are labelled "exclusive" and run alone,
@@ -39,10 +39,11 @@ function(brevanta_test name dir)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   include(GoogleTest)
   set(lock "")
+  # One label per test: gtest_discover_tests flattens a list of labels into other properties.
   set(labels ${ARG_LABELS})
   if(ARG_EXCLUSIVE)
     set(lock RESOURCE_LOCK desktop)
-    list(APPEND labels exclusive)
+    set(labels exclusive)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300 ${lock} LABELS "${labels}")

@@ -379,7 +379,9 @@ TEST_F(RecorderTest, SoundComesFromTheSystemAndTheMicrophone) {
     } else {
       EXPECT_LT(toneLevel, 0.015) << c.name;  // the sine's own leak through the band
     }
-    if (c.mic) EXPECT_GT(sineLevel, 0.03) << c.name;
+    if (c.mic) {
+      EXPECT_GT(sineLevel, 0.03) << c.name;
+    }
     fs::remove(take());
   }
 }

@@ -111,7 +111,7 @@ TEST_F(AnnotateOverlayTest, ClicksStoreNothingAndNeverReachTheWindowsBelow) {
 }
 
 TEST_F(AnnotateOverlayTest, EscapeClosesTheSheetAndTellsTheApplicationOnce) {
-  AnnotateView& sheet = open();
+  open();
   drag({400, 300}, {450, 350});
   xdotool({"key", "Escape"});
   ASSERT_TRUE(testing_support::processEventsUntil([&] { return dismissals() > 0; }));

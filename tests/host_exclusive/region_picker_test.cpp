@@ -42,7 +42,9 @@ class RegionPickerTest : public ::testing::Test {
     auto completion = std::make_shared<Completion>();
     picker.pick(recordInto(completion));
     EXPECT_NE(picker.sheet(), nullptr);
-    if (picker.sheet() != nullptr) EXPECT_TRUE(waitUntilActive(*picker.sheet()));
+    if (picker.sheet() != nullptr) {
+      EXPECT_TRUE(waitUntilActive(*picker.sheet()));
+    }
     return completion;
   }
 
