@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "engine/value.h"
+#include "host/point_rect.h"
 
 // The work behind the capture channel's methods, one interface per concern. The capture
 // bridge checks every call's arguments and hands the services typed values; the services
@@ -21,14 +22,8 @@
 // awaiting caller on the main thread, except where an interface says otherwise.
 namespace host {
 
-// A rectangle of a display in points, y measured from the display's top edge.
-struct RegionRect {
-  std::int64_t x = 0;
-  std::int64_t y = 0;
-  std::int64_t width = 0;
-  std::int64_t height = 0;
-  bool operator==(const RegionRect&) const = default;
-};
+// A rectangle of a display in points, measured from the display's top-left corner.
+using RegionRect = PointRect;
 
 // Privacy permissions: screen capture, microphone, camera.
 class PermissionService {

@@ -40,17 +40,12 @@ Started openCapture(const StartRequest& request, const std::filesystem::path& fi
                     SessionEvents events) {
   const CaptureFilter filter =
       makeCaptureFilter(queryShareableContent(), request.kind, request.id, std::nullopt);
-  std::optional<PointRect> region;
-  if (request.region) {
-    region = PointRect{request.region->x, request.region->y, request.region->width,
-                       request.region->height};
-  }
-  const PixelSize size = outputPixelSize(filter, region, double(request.maxEdge));
+  const PixelSize size = outputPixelSize(filter, request.region, double(request.maxEdge));
   // One frame a second at least; rates beyond what an int holds are not asked for.
   const int fps = static_cast<int>(std::clamp<std::int64_t>(request.fps, 1, 1000));
   std::optional<std::string> microphone;
   if (request.mic) microphone = request.micDevice.value_or("default");
-  SessionSettings settings{screenArea(filter, region), size, fps, request.systemAudio,
+  SessionSettings settings{screenArea(filter, request.region), size, fps, request.systemAudio,
                            microphone};
   auto part = PartWriter::open(firstPart, {size, fps, request.systemAudio || request.mic});
   try {

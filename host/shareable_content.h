@@ -6,17 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "host/point_rect.h"
+
 // A snapshot of what can be recorded: the displays and the windows on screen.
 namespace host {
-
-// A rectangle in points; on X11 a point is a pixel of the root window.
-struct PointRect {
-  std::int64_t x = 0;
-  std::int64_t y = 0;
-  std::int64_t width = 0;
-  std::int64_t height = 0;
-  bool operator==(const PointRect&) const = default;
-};
 
 // One monitor. `id` is the monitor's name atom, stable while the X server runs.
 struct ShareableDisplay {
