@@ -97,8 +97,8 @@ std::shared_ptr<const LibraryEntry> readEntry(const std::string& sidecarPath) {
   try {
     std::optional<SidecarBytes> file = readSidecarBytes(sidecarPath);
     if (!file) return nullptr;
-    // The reader is strict: bytes that are not UTF-8 fail it like bad JSON.
-    const Sidecar sidecar = Sidecar::fromJson(base::parseJson(file->bytes));
+    // The decoder is strict: bytes that are not UTF-8 fail it like bad JSON.
+    const Sidecar sidecar = Sidecar::decode(file->bytes);
     std::string mediaPath = SidecarEditor::mediaPathOf(sidecarPath, sidecar);
     if (!base::fileExists(mediaPath)) return nullptr;
     auto entry = std::make_shared<LibraryEntry>();
