@@ -26,11 +26,11 @@
 #include <QMetaObject>
 #include <qcoro/qcorotask.h>
 
-#include "core/capture_channel.h"
-#include "core/control_methods.h"
-#include "core/control_server.h"
+#include "core/channels/capture_channel.h"
+#include "core/control/control_methods.h"
+#include "core/control/control_server.h"
 #include "core/prefs_store.h"
-#include "core/recorder_store.h"
+#include "core/recorder/recorder_store.h"
 #include "engine/binary_messenger.h"
 
 namespace {

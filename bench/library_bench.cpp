@@ -17,7 +17,7 @@
 #include "base/files.h"
 #include "base/json.h"
 #include "bench/side_by_side.h"
-#include "core/library_store.h"
+#include "core/library/library_store.h"
 
 namespace {
 

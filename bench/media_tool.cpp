@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "host/audio_peaks.h"
-#include "host/exporter.h"
 #include "host/linux/ff_error.h"
+#include "host/media/audio_peaks.h"
+#include "host/media/exporter.h"
 
 namespace {
 

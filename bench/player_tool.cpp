@@ -25,7 +25,7 @@
 
 #include "engine/binary_messenger.h"
 #include "engine/method_channel.h"
-#include "host/player_bridge.h"
+#include "host/bridge/player_bridge.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 
 #include "base/async.h"
 #include "base/errors.h"
-#include "host/exporter.h"
-#include "host/recorder.h"
-#include "host/shareable_content.h"
+#include "host/desktop/shareable_content.h"
+#include "host/media/exporter.h"
+#include "host/recorder/recorder.h"
 
 namespace {
 

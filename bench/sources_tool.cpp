@@ -18,10 +18,10 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
-#include "host/source_service.h"
-#include "host/source_thumbnail.h"
-#include "host/speech_service.h"
-#include "host/speech_transcription.h"
+#include "host/desktop/source_service.h"
+#include "host/desktop/source_thumbnail.h"
+#include "host/speech/speech_service.h"
+#include "host/speech/speech_transcription.h"
 
 namespace {
 

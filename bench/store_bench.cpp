@@ -18,10 +18,10 @@
 #include "base/json.h"
 #include "bench/long_take.h"
 #include "bench/side_by_side.h"
-#include "core/capture_channel.h"
+#include "core/channels/capture_channel.h"
+#include "core/channels/player_channel.h"
+#include "core/editor/storyboard_store.h"
 #include "core/model/sidecar_editor.h"
-#include "core/player_channel.h"
-#include "core/storyboard_store.h"
 #include "engine/binary_messenger.h"
 
 namespace {

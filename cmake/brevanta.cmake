@@ -1,12 +1,12 @@
 # brevanta_library(NAME STATIC|SHARED DIRS dir... LINK lib... [EXCLUDE regex...])
-#   One library from every .cpp of the listed folders (not recursive), so that files can
-#   be added without touching the build. A folder set without sources yet gives an
-#   interface library, so the build stands while an area is still empty.
+#   One library from every .cpp of the listed folders and their subfolders (one subfolder
+#   per area), so that files can be added without touching the build. A folder set without
+#   sources yet gives an interface library, so the build stands while an area is empty.
 function(brevanta_library name kind)
   cmake_parse_arguments(ARG "" "" "DIRS;LINK;EXCLUDE" ${ARGN})
   set(sources "")
   foreach(dir IN LISTS ARG_DIRS)
-    file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp)
     list(APPEND sources ${found})
   endforeach()
   foreach(ex IN LISTS ARG_EXCLUDE)
@@ -24,13 +24,15 @@ function(brevanta_library name kind)
 endfunction()
 
 # brevanta_test(NAME DIR LINK lib... [LABELS label] [EXCLUSIVE])
-#   One test executable from every .cpp of DIR; each GoogleTest case is a CTest test.
+#   One test executable from every .cpp below DIR (its subfolders mirror the area's, and
+#   fuzz/ and screenshots/ hold programs of their own); each GoogleTest case is a CTest test.
 #   Tests labelled "display" need the X server and sound server that scripts/test starts;
 #   EXCLUSIVE ones (key grabs, screenshots, focus) are labelled "exclusive" and run alone,
 #   after the others (scripts/test).
 function(brevanta_test name dir)
   cmake_parse_arguments(ARG "EXCLUSIVE" "" "LINK;LABELS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/(fuzz|screenshots)/")
   if(NOT sources)
     return()
   endif()

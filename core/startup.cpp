@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "base/async.h"
-#include "core/control_methods.h"
-#include "core/player_channel.h"
+#include "core/channels/player_channel.h"
+#include "core/control/control_methods.h"
 #include "engine/binary_messenger.h"
 #include "services/ai/ai_client.h"
 

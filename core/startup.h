@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "core/capture_channel.h"
-#include "core/control_server.h"
+#include "core/channels/capture_channel.h"
+#include "core/control/control_server.h"
 #include "core/prefs_store.h"
-#include "core/recorder_store.h"
+#include "core/recorder/recorder_store.h"
 
 namespace engine {
 class BinaryMessenger;

@@ -5,8 +5,8 @@
 #include <pocketsphinx.h>
 #include <sphinxbase/err.h>
 
-#include "host/capture_error.h"
-#include "host/capture_messages.h"
+#include "host/contract/capture_error.h"
+#include "host/contract/capture_messages.h"
 
 namespace host::sphinx {
 namespace {

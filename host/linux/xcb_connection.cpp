@@ -2,8 +2,8 @@
 
 #include <xcb/xcb.h>
 
-#include "host/capture_error.h"
-#include "host/capture_messages.h"
+#include "host/contract/capture_error.h"
+#include "host/contract/capture_messages.h"
 
 namespace host::xcb {
 

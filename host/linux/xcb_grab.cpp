@@ -9,8 +9,8 @@
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
-#include "host/capture_error.h"
-#include "host/capture_messages.h"
+#include "host/contract/capture_error.h"
+#include "host/contract/capture_messages.h"
 #include "host/linux/xcb_connection.h"
 
 namespace host::xcb {

@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "base/files.h"
-#include "control_client.h"
 #include "core/startup.h"
 #include "fake_host.h"
-#include "recorder_store_fixture.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
 #include "temporary_home.h"
+#include "tests/core/control/control_client.h"
+#include "tests/core/recorder/recorder_store_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/method_channel.h"
-#include "host/capture_bridge.h"
+#include "host/bridge/capture_bridge.h"
 #include "support/app_channel_end.h"
 #include "support/run_task.h"
 

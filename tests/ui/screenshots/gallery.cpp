@@ -8,17 +8,17 @@
 #include <QVBoxLayout>
 
 #include "core/user_message.h"
-#include "every_material_icon.h"
-#include "ui/appearance.h"
-#include "ui/key_cap.h"
+#include "tests/ui/kit/every_material_icon.h"
+#include "ui/kit/appearance.h"
+#include "ui/kit/key_cap.h"
+#include "ui/kit/material_icon.h"
+#include "ui/kit/segmented_choice.h"
+#include "ui/kit/themed_button.h"
+#include "ui/kit/themed_icon_button.h"
+#include "ui/kit/toggle_row.h"
+#include "ui/kit/toggle_switch.h"
 #include "ui/l10n/app_localizations.h"
-#include "ui/material_icon.h"
-#include "ui/segmented_choice.h"
-#include "ui/themed_button.h"
-#include "ui/themed_icon_button.h"
-#include "ui/toggle_row.h"
-#include "ui/toggle_switch.h"
-#include "ui/user_message_text.h"
+#include "ui/l10n/user_message_text.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <QPixmap>
 
 #include "screenshots/gallery.h"
-#include "ui/appearance.h"
+#include "ui/kit/appearance.h"
 #include "ui/l10n/app_localizations.h"
 
 int main(int argc, char** argv) {

@@ -1,0 +1,194 @@
+#include "core/library/library_store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+#include <thread>
+
+#include "base/errors.h"
+#include "base/file_descriptor.h"
+#include "base/files.h"
+#include "base/json.h"
+#include "base/strings.h"
+#include "core/model/json_fields.h"
+#include "core/model/sidecar_editor.h"
+
+namespace core {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A project file is a few hundred kilobytes even for a take of hours; anything far larger
+// is not one, and reading it whole would stall the interface.
+constexpr off_t kMaxSidecarBytes = 64 * 1024 * 1024;
+// Below this many files the threads would cost more than they save.
+constexpr std::size_t kFilesPerThread = 16;
+
+struct SidecarBytes {
+  std::string bytes;
+  std::chrono::system_clock::time_point modified;
+};
+
+std::chrono::system_clock::time_point timeOf(const struct timespec& time) {
+  return std::chrono::system_clock::time_point(
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(
+          std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec)));
+}
+
+// The bytes of a regular file of at most kMaxSidecarBytes, else nothing. Opened without
+// blocking and checked on the open descriptor, so a FIFO or device in the file's place
+// cannot stall the scan.
+std::optional<SidecarBytes> readSidecarBytes(const std::string& path) {
+  const base::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  struct stat info {};
+  if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      info.st_size > kMaxSidecarBytes) {
+    return std::nullopt;
+  }
+  SidecarBytes result{.modified = timeOf(info.st_mtim)};
+  result.bytes.reserve(static_cast<std::size_t>(info.st_size));
+  char buffer[65536];
+  while (true) {
+    const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return std::nullopt;
+    if (count == 0) return result;
+    result.bytes.append(buffer, static_cast<std::size_t>(count));
+    if (result.bytes.size() > static_cast<std::size_t>(kMaxSidecarBytes)) return std::nullopt;
+  }
+}
+
+// Whether the hand-off record lists a file export. Throws base::TypeError when "handoff"
+// is no object or its "exports" no list.
+bool hasExports(const Sidecar& sidecar) {
+  const base::Json* handoff = json_fields::optionalObject(sidecar.extra, "handoff");
+  if (handoff == nullptr) return false;
+  const base::Json* exports = json_fields::optionalArray(*handoff, "exports");
+  return exports != nullptr && !exports->empty();
+}
+
+std::string searchTextOf(const std::string& title, const Sidecar& sidecar) {
+  std::string transcript;
+  for (const TranscriptCue& cue : sidecar.cues) {
+    if (&cue != &sidecar.cues.front()) transcript += ' ';
+    transcript += cue.text;
+  }
+  return base::toLowerCase(title) + " " + base::toLowerCase(transcript);
+}
+
+// The file name without the first occurrence of the suffix.
+std::string baseNameOf(const std::string& sidecarPath) {
+  std::string name = fs::path(sidecarPath).filename().string();
+  if (const std::size_t at = name.find(kSidecarSuffix); at != std::string::npos) {
+    name.erase(at, kSidecarSuffix.size());
+  }
+  return name;
+}
+
+// The entry of one project file, or nothing when it is to be left out.
+std::shared_ptr<const LibraryEntry> readEntry(const std::string& sidecarPath) {
+  try {
+    std::optional<SidecarBytes> file = readSidecarBytes(sidecarPath);
+    if (!file) return nullptr;
+    // The decoder is strict: bytes that are not UTF-8 fail it like bad JSON.
+    const Sidecar sidecar = Sidecar::decode(file->bytes);
+    std::string mediaPath = SidecarEditor::mediaPathOf(sidecarPath, sidecar);
+    if (!base::fileExists(mediaPath)) return nullptr;
+    auto entry = std::make_shared<LibraryEntry>();
+    entry->sidecarPath = sidecarPath;
+    entry->mediaPath = std::move(mediaPath);
+    entry->title = sidecar.aiTitle ? *sidecar.aiTitle : baseNameOf(sidecarPath);
+    entry->durationMs = sidecar.durationMs;
+    entry->keptCount = static_cast<std::int64_t>(sidecar.order.size());
+    entry->exported = hasExports(sidecar);
+    entry->searchText = searchTextOf(entry->title, sidecar);
+    entry->modified = file->modified;
+    return entry;
+  } catch (const std::exception&) {
+    return nullptr;  // a bad or foreign project file is simply not one of the library's takes
+  }
+}
+
+// The project files directly in `folder`, in listing order.
+std::vector<std::string> listSidecars(const std::string& folder) {
+  std::vector<std::string> paths;
+  std::error_code error;
+  fs::directory_iterator listing(folder, error);
+  for (; !error && listing != fs::directory_iterator(); listing.increment(error)) {
+    const std::string path = listing->path().string();
+    std::error_code statusError;
+    if (path.ends_with(kSidecarSuffix) && listing->is_regular_file(statusError)) {
+      paths.push_back(path);
+    }
+  }
+  if (error) throw base::FileError("Directory listing failed", folder, error.value());
+  return paths;
+}
+
+// Reads every file into its own slot, on several threads when there are many; the
+// calling thread takes part and returns when all are done, so the result is the same as
+// reading them one after the other.
+std::vector<std::shared_ptr<const LibraryEntry>> readEntries(
+    const std::vector<std::string>& paths) {
+  std::vector<std::shared_ptr<const LibraryEntry>> entries(paths.size());
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t index = next++; index < paths.size(); index = next++) {
+      entries[index] = readEntry(paths[index]);
+    }
+  };
+  const std::size_t helpers =
+      std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()) - 1,
+                            paths.size() / kFilesPerThread);
+  std::vector<std::jthread> threads;
+  threads.reserve(helpers);
+  for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+  work();
+  threads.clear();  // joins
+  return entries;
+}
+
+}  // namespace
+
+LibraryStore::LibraryStore(std::string folder) : folder_(std::move(folder)) {}
+
+void LibraryStore::scan() {
+  std::error_code error;
+  if (!fs::is_directory(folder_, error)) {
+    all_.clear();
+    notifyListeners();
+    return;
+  }
+  LibraryEntries entries;
+  for (auto& entry : readEntries(listSidecars(folder_))) {
+    if (entry) entries.push_back(std::move(entry));
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+    return a->modified > b->modified;
+  });
+  all_ = std::move(entries);
+  notifyListeners();
+}
+
+void LibraryStore::search(std::string query) {
+  query_ = std::move(query);
+  notifyListeners();
+}
+
+LibraryEntries LibraryStore::entries() const {
+  const std::string needle = base::toLowerCase(base::trim(query_));
+  if (needle.empty()) return all_;
+  LibraryEntries matching;
+  std::copy_if(all_.begin(), all_.end(), std::back_inserter(matching),
+               [&](const auto& entry) { return base::contains(entry->searchText, needle); });
+  return matching;
+}
+
+}  // namespace core

@@ -1,0 +1,215 @@
+#include "core/recorder/recorder_store.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "base/errors.h"
+#include "base/json.h"
+#include "base/log.h"
+#include "base/numbers.h"
+#include "core/model/sidecar_editor.h"
+#include "core/recorder/take_name.h"
+
+namespace core {
+
+namespace {
+
+constexpr const char* kGenerator = "brevanta/0.1.0";
+constexpr std::int64_t kScrapMs = 10000;
+
+void createFolder(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) throw base::FileError("Creation failed", folder, error.value());
+}
+
+std::string lastPathComponent(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Clears the flag when the start ends, however it ends.
+class StartingFlag {
+ public:
+  explicit StartingFlag(bool& flag) : flag_(flag) { flag_ = true; }
+  StartingFlag(const StartingFlag&) = delete;
+  StartingFlag& operator=(const StartingFlag&) = delete;
+  ~StartingFlag() { flag_ = false; }
+
+ private:
+  bool& flag_;
+};
+
+}  // namespace
+
+bool RecorderStore::isRunning(std::uint64_t generation) const {
+  return phase_ == RecorderPhase::recording && recordingGeneration_ == generation;
+}
+
+QCoro::Task<void> RecorderStore::startRecording() {
+  // The phase stays idle until the host has answered, so the flag is what keeps a second
+  // start (palette, hot key, menu, control socket) from reaching the host meanwhile.
+  if (!selectedSource_ || phase_ != RecorderPhase::idle || starting_) co_return;
+  auto self = shared_from_this();
+  StartingFlag starting(starting_);
+  error_.reset();
+  lastSavedPath_.reset();
+  const CaptureSource source = *selectedSource_;
+  bool cleanDesktopAsked = false;
+  bool failed = false;
+  try {
+    const std::string path = newTakePath(recordingsDir_, clock_.now());
+    createFolder(recordingsDir_);
+    if (prefs_->cleanDesktop()) {
+      cleanDesktopAsked = true;
+      co_await capture_->setCleanDesktop(true);
+    }
+    co_await capture_->start(source, path, micOn_ && micGranted_, systemAudioOn_, prefs_->fps(),
+                             prefs_->maxEdge(), prefs_->micDeviceId());
+    enterPhase(RecorderPhase::recording);
+    ++recordingGeneration_;
+    paused_ = false;
+    accumulatedMs_ = 0;
+    pauseMarks_.clear();
+    scraps_.clear();
+    runStart_ = clock_.monotonicNow();
+    elapsed_ = std::chrono::milliseconds(0);
+    startTicker();
+  } catch (...) {
+    error_ = UserMessage::fromCurrentFailure();
+    failed = true;
+  }
+  // A desktop left hidden by a start that never began would stay hidden until the next
+  // launch of the host.
+  if (failed && cleanDesktopAsked) {
+    try {
+      co_await capture_->setCleanDesktop(false);
+    } catch (...) {
+      base::debugLog("recorder: restoring the desktop failed: " + base::describeCurrentFailure());
+    }
+  }
+  notifyListeners();
+}
+
+void RecorderStore::enterPause() {
+  const std::int64_t mark = recordedMs();
+  accumulatedMs_ = mark;
+  runStart_.reset();
+  paused_ = true;
+  pauseMarks_.push_back(mark);
+  stopTicker();
+}
+
+QCoro::Task<void> RecorderStore::pauseToggle() {
+  if (phase_ != RecorderPhase::recording) co_return;
+  auto self = shared_from_this();
+  error_.reset();
+  const std::uint64_t generation = recordingGeneration_;
+  const bool resuming = paused_;
+  try {
+    if (resuming) {
+      co_await capture_->resume();
+      if (isRunning(generation) && paused_) {
+        runStart_ = clock_.monotonicNow();
+        paused_ = false;
+        startTicker();
+      }
+    } else {
+      co_await capture_->pause();
+      if (isRunning(generation) && !paused_) enterPause();
+    }
+  } catch (...) {
+    error_ = UserMessage::fromCurrentFailure();
+    // The host ends the current part even when its pause fails, so the recording is paused
+    // there; a failed resume leaves it paused as well.
+    if (!resuming && isRunning(generation) && !paused_) enterPause();
+  }
+  if (isRunning(generation)) elapsed_ = std::chrono::milliseconds(recordedMs());
+  notifyListeners();
+}
+
+void RecorderStore::scrapLast10() {
+  if (phase_ != RecorderPhase::recording) return;
+  const std::int64_t now = recordedMs();
+  if (now <= 0) return;
+  const std::int64_t from = std::max<std::int64_t>(0, now - kScrapMs);
+  scraps_.push_back(ScrapRange{from, now});
+  notice_ = UserMessage(UserMessageCode::scrapped,
+                        base::roundToInt(static_cast<double>(now - from) / 1000.0));
+  notifyListeners();
+}
+
+QCoro::Task<void> RecorderStore::stopRecording() {
+  if (phase_ != RecorderPhase::recording) co_return;
+  auto self = shared_from_this();
+  stopTicker();
+  enterPhase(RecorderPhase::saving);
+  notice_.reset();
+  notifyListeners();
+  try {
+    const RecordingResult result = co_await capture_->stop();
+    writeSidecar(result);
+    lastSavedPath_ = result.path;
+  } catch (...) {
+    error_ = UserMessage::fromCurrentFailure();
+  }
+  if (prefs_->cleanDesktop()) {
+    try {
+      co_await capture_->setCleanDesktop(false);
+    } catch (...) {
+      // The host restores a desktop left hidden at its next launch.
+      base::debugLog("recorder: restoring the desktop failed: " + base::describeCurrentFailure());
+    }
+  }
+  enterPhase(RecorderPhase::idle);
+  paused_ = false;
+  runStart_.reset();
+  notifyListeners();
+}
+
+QCoro::Task<void> RecorderStore::hotkeyToggle() {
+  if (phase_ == RecorderPhase::recording) {
+    co_await stopRecording();
+  } else if (phase_ == RecorderPhase::idle) {
+    co_await startRecording();
+  }
+}
+
+void RecorderStore::writeSidecar(const RecordingResult& result) const {
+  TakeSegments take = buildTakeSegments(result.durationMs, pauseMarks_, scraps_);
+  Sidecar sidecar{.generator = kGenerator,
+                  .file = lastPathComponent(result.path),
+                  .durationMs = result.durationMs,
+                  .segments = std::move(take.segments),
+                  .order = std::move(take.order)};
+
+  base::Json pauses = base::Json::array();
+  for (const std::int64_t mark : pauseMarks_) {
+    base::Json pause = base::Json::object();
+    pause["atMs"] = mark;
+    pauses.push_back(std::move(pause));
+  }
+  base::Json scraps = base::Json::array();
+  for (const ScrapRange& range : scraps_) {
+    base::Json scrap = base::Json::object();
+    scrap["fromMs"] = range.fromMs;
+    scrap["toMs"] = range.toMs;
+    scrap["reason"] = "scrap-last-10";
+    scraps.push_back(std::move(scrap));
+  }
+  base::Json video = base::Json::object();
+  video["width"] = result.width;
+  video["height"] = result.height;
+  base::Json recording = base::Json::object();
+  recording["capture"] = selectedSource_ ? selectedSource_->kind : "screen";
+  recording["video"] = std::move(video);
+  recording["pauses"] = std::move(pauses);
+  recording["scraps"] = std::move(scraps);
+
+  sidecar.extra["createdAt"] = base::isoUtcStamp(clock_.now());
+  sidecar.extra["recording"] = std::move(recording);
+  SidecarEditor::write(SidecarEditor::sidecarPathFor(result.path), sidecar);
+}
+
+}  // namespace core

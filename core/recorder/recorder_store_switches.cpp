@@ -1,0 +1,46 @@
+#include "core/recorder/recorder_store.h"
+
+namespace core {
+
+void RecorderStore::toggleMic(bool on) {
+  micOn_ = on;
+  notifyListeners();
+}
+
+void RecorderStore::toggleSystemAudio(bool on) {
+  systemAudioOn_ = on;
+  notifyListeners();
+}
+
+QCoro::Task<void> RecorderStore::toggleCamera(bool on) {
+  auto self = shared_from_this();
+  error_.reset();
+  try {
+    if (on && !cameraGranted_) {
+      cameraGranted_ = co_await capture_->requestCameraPermission();
+      if (!cameraGranted_) {
+        error_ = UserMessage(UserMessageCode::cameraDenied);
+        notifyListeners();
+        co_return;
+      }
+    }
+    co_await capture_->setCameraOverlay(on);
+    cameraOn_ = on;
+  } catch (...) {
+    error_ = UserMessage::fromCurrentFailure();
+  }
+  notifyListeners();
+}
+
+QCoro::Task<void> RecorderStore::toggleAnnotate(bool on) {
+  auto self = shared_from_this();
+  try {
+    co_await capture_->setAnnotate(on);
+    annotating_ = on;
+  } catch (...) {
+    error_ = UserMessage::fromCurrentFailure();
+  }
+  notifyListeners();
+}
+
+}  // namespace core

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "host/desktop/pixel_size.h"
+#include "host/desktop/shareable_content.h"
+
+// What a recording or a source snapshot captures: a display (with our own windows left
+// out) or one window alone.
+namespace host {
+
+struct CaptureFilter {
+  enum class Target { display, window };
+
+  Target target = Target::display;
+  std::uint32_t id = 0;        // the display's or the window's identifier
+  PointRect contentRect;       // the display's or the window's frame in the root window
+  float pointPixelScale = 1.0f;
+  // Display filters only: our own windows that were on screen when the filter was made.
+  // An X server without a compositor of ours cannot hide them, so recordings show them
+  // as they are on screen; the list is kept for callers that can.
+  std::vector<std::uint32_t> excludedWindows;
+};
+
+// "display" and "region" select a display by identifier; any other kind selects a window.
+// Own windows (class `ownClass`; a window without a class is ours only when we have none
+// either) are left out of a display filter, except `cameraBubbleToKeep`. Throws
+// CaptureError "Display no longer available." or "Window no longer available — was it
+// closed?".
+CaptureFilter makeCaptureFilter(const ShareableContent& content, std::string_view kind,
+                                std::int64_t id, std::optional<std::int64_t> cameraBubbleToKeep,
+                                std::optional<std::string_view> ownClass = kOwnWindowClass);
+
+// The recorded size: the region when given, else the filter's content, in pixels, capped
+// at `longestEdge` (pixelSizeFor).
+PixelSize outputPixelSize(const CaptureFilter& filter, const std::optional<PointRect>& region,
+                          double longestEdge);
+
+}  // namespace host

@@ -1,0 +1,78 @@
+#include "host/media/composition.h"
+
+#include <algorithm>
+#include <map>
+
+#include "host/contract/capture_error.h"
+#include "host/contract/capture_messages.h"
+
+namespace host {
+namespace {
+
+std::optional<MediaType> mediaTypeOf(ff::MediaKind kind) {
+  switch (kind) {
+    case ff::MediaKind::video: return MediaType::video;
+    case ff::MediaKind::audio: return MediaType::audio;
+    case ff::MediaKind::other: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::int64_t fileDurationMs(const ff::MediaInfo& file) { return file.durationUs / 1000; }
+
+}  // namespace
+
+std::string TrackKey::text() const {
+  return (type == MediaType::video ? "video#" : "audio#") + std::to_string(ordinal);
+}
+
+Composition Composition::build(const std::filesystem::path& source, const std::vector<Span>& spans) {
+  Composition composition;
+  std::map<std::filesystem::path, std::shared_ptr<const ff::MediaInfo>> files;
+  for (const Span& span : spans) {
+    const std::filesystem::path& path = span.src ? *span.src : source;
+    auto& file = files[path];
+    if (file == nullptr) file = ff::probe(path);
+    composition.append(file, span.inMs, span.outMs);
+  }
+  return composition;
+}
+
+Composition Composition::ofWholeFiles(const std::vector<std::filesystem::path>& files) {
+  Composition composition;
+  for (const auto& path : files) {
+    auto file = ff::probe(path);
+    composition.append(file, 0, fileDurationMs(*file));
+  }
+  return composition;
+}
+
+void Composition::append(std::shared_ptr<const ff::MediaInfo> file, std::int64_t inMs,
+                         std::int64_t outMs) {
+  std::map<MediaType, int> ordinals;
+  for (const ff::StreamInfo& stream : file->streams) {
+    const auto type = mediaTypeOf(stream.kind);
+    if (!type) continue;  // data and timecode tracks take no ordinal
+    if (outMs < inMs) {
+      throw CaptureError(messages::reversedRange(file->path.string(), inMs, outMs));
+    }
+    const TrackKey key{*type, ordinals[*type]++};
+    auto track = std::find_if(tracks_.begin(), tracks_.end(),
+                              [&](const CompositionTrack& t) { return t.key == key; });
+    if (track == tracks_.end()) track = tracks_.insert(tracks_.end(), CompositionTrack{key, {}});
+    if (outMs > inMs) track->segments.push_back({file, stream.index, inMs, outMs, durationMs_});
+  }
+  spans_.push_back({file, inMs, outMs, durationMs_});
+  // A reversed range can only get here from a file without tracks; it takes no time.
+  durationMs_ += std::max<std::int64_t>(0, outMs - inMs);
+}
+
+std::vector<const CompositionTrack*> Composition::tracksOf(MediaType type) const {
+  std::vector<const CompositionTrack*> found;
+  for (const auto& track : tracks_) {
+    if (track.key.type == type) found.push_back(&track);
+  }
+  return found;
+}
+
+}  // namespace host

@@ -1,0 +1,176 @@
+#include "host/media/export_video.h"
+
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+extern "C" {
+#include <libavcodec/packet.h>
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+}
+
+#include "host/linux/ff_decoder.h"
+#include "host/linux/ff_error.h"
+#include "host/linux/ff_filter_graph.h"
+
+namespace host {
+namespace {
+
+constexpr ff::Rational kDefaultFrameRate{30, 1};
+
+double msPerFrame(const ff::Rational& rate) { return 1000.0 * rate.den / rate.num; }
+
+ff::FramePtr blackFrame(const VideoFormat& format) {
+  ff::FramePtr frame = ff::allocateFrame();
+  frame->format = AV_PIX_FMT_YUV420P;
+  frame->width = format.width;
+  frame->height = format.height;
+  ff::check(av_frame_get_buffer(frame.get(), 0), "Cannot allocate a frame");
+  const int heights[3] = {format.height, format.height / 2, format.height / 2};
+  const int values[3] = {16, 128, 128};
+  for (int p = 0; p < 3; ++p) {
+    std::memset(frame->data[p], values[p], static_cast<std::size_t>(frame->linesize[p]) * heights[p]);
+  }
+  return frame;
+}
+
+ff::FramePtr referenceTo(const AVFrame& frame) {
+  ff::FramePtr copy = ff::allocateFrame();
+  ff::check(av_frame_ref(copy.get(), &frame), "Cannot reference a frame");
+  return copy;
+}
+
+}  // namespace
+
+// Decodes one segment from the keyframe before its start and answers, for a moment of
+// the source, the frame showing then.
+class VideoTimeline::SegmentReader {
+ public:
+  SegmentReader(const TrackSegment& segment, const VideoFormat& format)
+      : input_(ff::Input::open(segment.file->path)),
+        stream_(segment.stream()),
+        decoder_(ff::Decoder::open(stream_)),
+        format_(format),
+        tolerance_(msPerFrame(format.frameRate) / 2) {
+    input_.selectStreams({stream_.index});
+    input_.seek(stream_.index, std::max<std::int64_t>(0, segment.sourceInMs) * 1000);
+  }
+
+  // The latest frame at or before `sourceMs` (within half an output frame); before the
+  // first frame has come, the first frame. Null when the stream has no frame at all.
+  const AVFrame* frameAt(double sourceMs) {
+    while ((current_ == nullptr || (pending_ != nullptr && timeOf(*pending_) <= sourceMs + tolerance_))) {
+      if (pending_ != nullptr) current_ = std::move(pending_);
+      if (!decodeNext()) break;
+    }
+    return current_.get();
+  }
+
+ private:
+  double timeOf(const AVFrame& frame) const {
+    return static_cast<double>(frame.best_effort_timestamp) * 1000.0 * stream_.timeBase.num /
+           stream_.timeBase.den;
+  }
+
+  // Decodes the next frame into pending_; false at the end of the stream.
+  bool decodeNext() {
+    ff::FramePtr frame = ff::allocateFrame();
+    for (;;) {
+      if (decoder_.receive(*frame)) {
+        pending_ = normalised(std::move(frame));
+        return true;
+      }
+      if (drained_) return false;
+      if (input_.read(*packet_)) {
+        if (packet_->stream_index == stream_.index) decoder_.send(packet_.get());
+      } else {
+        decoder_.send(nullptr);
+        drained_ = true;
+      }
+    }
+  }
+
+  // The frame at the output size and pixel format; fitted inside on black when its own
+  // size differs.
+  ff::FramePtr normalised(ff::FramePtr frame) {
+    if (frame->width == format_.width && frame->height == format_.height &&
+        frame->format == AV_PIX_FMT_YUV420P) {
+      return frame;
+    }
+    if (!fitter_) {
+      const std::string w = std::to_string(format_.width);
+      const std::string h = std::to_string(format_.height);
+      fitter_ = ff::FilterGraph::video(
+          {frame->width, frame->height, frame->format, stream_.timeBase,
+           {frame->sample_aspect_ratio.num, frame->sample_aspect_ratio.den}},
+          "scale=" + w + ":" + h + ":force_original_aspect_ratio=decrease,pad=" + w + ":" + h +
+              ":(ow-iw)/2:(oh-ih)/2,format=yuv420p,setsar=1");
+    }
+    const std::int64_t timestamp = frame->best_effort_timestamp;
+    fitter_->push(frame.get());
+    ff::FramePtr fitted = ff::allocateFrame();
+    if (!fitter_->pull(*fitted)) throw ff::Error("Cannot fit a frame to the picture size");
+    fitted->best_effort_timestamp = timestamp;
+    return fitted;
+  }
+
+  ff::Input input_;
+  ff::StreamInfo stream_;
+  ff::Decoder decoder_;
+  VideoFormat format_;
+  double tolerance_;
+  std::optional<ff::FilterGraph> fitter_;
+  ff::PacketPtr packet_ = ff::allocatePacket();
+  ff::FramePtr current_;
+  ff::FramePtr pending_;
+  bool drained_ = false;
+};
+
+VideoFormat VideoTimeline::formatOf(const CompositionTrack& track) {
+  const ff::StreamInfo& first = track.segments.front().stream();
+  VideoFormat format;
+  format.width = std::max(2, first.width & ~1);
+  format.height = std::max(2, first.height & ~1);
+  const bool usable = first.frameRate.num > 0 && first.frameRate.den > 0 &&
+                      first.frameRate.toDouble() <= 240;
+  format.frameRate = usable ? first.frameRate : kDefaultFrameRate;
+  return format;
+}
+
+VideoTimeline::VideoTimeline(const Composition& composition, const CompositionTrack& track,
+                             VideoFormat format)
+    : composition_(&composition), track_(&track), format_(format), black_(blackFrame(format)) {
+  // Frame n shows the moment n / rate; the last one starts before the timeline's end.
+  frameCount_ = static_cast<std::int64_t>(
+      std::ceil(composition.durationMs() / msPerFrame(format.frameRate) - 1e-9));
+}
+
+VideoTimeline::~VideoTimeline() = default;
+VideoTimeline::VideoTimeline(VideoTimeline&&) noexcept = default;
+
+ff::FramePtr VideoTimeline::next() {
+  if (frameIndex_ >= frameCount_) return nullptr;
+  const double atMs = frameIndex_ * msPerFrame(format_.frameRate);
+  const auto& spans = composition_->spans();
+  while (spanIndex_ + 1 < spans.size() && spans[spanIndex_ + 1].atMs <= atMs + 1e-9) ++spanIndex_;
+  const PlacedSpan& span = spans[spanIndex_];
+
+  const auto& segments = track_->segments;
+  while (segmentIndex_ < segments.size() && segments[segmentIndex_].atMs < span.atMs) {
+    ++segmentIndex_;
+    reader_.reset();
+  }
+  const AVFrame* picture = nullptr;
+  if (segmentIndex_ < segments.size() && segments[segmentIndex_].atMs == span.atMs) {
+    const TrackSegment& segment = segments[segmentIndex_];
+    if (!reader_) reader_ = std::make_unique<SegmentReader>(segment, format_);
+    picture = reader_->frameAt(segment.sourceInMs + (atMs - segment.atMs));
+  }
+  ff::FramePtr frame = referenceTo(picture != nullptr ? *picture : *black_);
+  frame->pts = frameIndex_++;
+  frame->pict_type = AV_PICTURE_TYPE_NONE;
+  return frame;
+}
+
+}  // namespace host

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "host/linux/ff_handles.h"
+#include "host/linux/ff_input.h"
+#include "host/media/composition.h"
+
+// The picture of a composition's video track as frames at a constant rate.
+namespace host {
+
+struct VideoFormat {
+  int width = 0;   // pixels, even
+  int height = 0;
+  ff::Rational frameRate{30, 1};
+};
+
+// Decodes the track's segments in turn and yields one yuv420p frame of the format's size
+// per frame interval of the whole timeline: the source frame showing at that moment
+// (scaled to fit when its size differs), black where a span has no picture. Move-only;
+// one thread at a time.
+class VideoTimeline {
+ public:
+  // The track's natural format: its first segment's size (made even) and frame rate.
+  static VideoFormat formatOf(const CompositionTrack& track);
+
+  VideoTimeline(const Composition& composition, const CompositionTrack& track, VideoFormat format);
+  ~VideoTimeline();
+  VideoTimeline(VideoTimeline&&) noexcept;
+
+  // The next frame, its pts counting frames from 0, or null after the last one.
+  ff::FramePtr next();
+
+ private:
+  class SegmentReader;
+
+  const Composition* composition_;
+  const CompositionTrack* track_;
+  VideoFormat format_;
+  std::int64_t frameCount_ = 0;
+  std::int64_t frameIndex_ = 0;
+  std::size_t spanIndex_ = 0;
+  std::size_t segmentIndex_ = 0;
+  std::unique_ptr<SegmentReader> reader_;  // of segmentIndex_, once opened
+  ff::FramePtr black_;
+};
+
+}  // namespace host

@@ -1,0 +1,94 @@
+#include "host/media/exporter.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <exception>
+
+#include "base/errors.h"
+#include "host/contract/capture_error.h"
+#include "host/contract/capture_messages.h"
+#include "host/media/export_copy.h"
+#include "host/media/export_render.h"
+
+namespace host::Exporter {
+namespace {
+
+// A leftover that cannot be removed only fails the next attempt, which says why.
+void removeQuietly(const std::filesystem::path& path) {
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+}
+
+// Runs one attempt into `temporary`, which is removed first, and again after a failure.
+template <typename Attempt>
+auto attempt(const std::filesystem::path& temporary, Attempt&& run) {
+  removeQuietly(temporary);
+  try {
+    return run();
+  } catch (...) {
+    removeQuietly(temporary);
+    throw;
+  }
+}
+
+// Copies when that is exact, else re-encodes; the copy's own failure is dropped in favour
+// of the re-encode, whose failure is the one reported.
+void copyOrRender(const Composition& composition, const std::filesystem::path& temporary,
+                  IndexPlacement index) {
+  bool copied = false;
+  try {
+    copied = attempt(temporary, [&] { return copyComposition(composition, temporary, index); });
+  } catch (const std::exception&) {
+    copied = false;
+  }
+  if (!copied) attempt(temporary, [&] { renderComposition(composition, std::nullopt, temporary, index); });
+}
+
+void moveIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& output) {
+  if (std::rename(temporary.c_str(), output.c_str()) != 0) {
+    const int error = errno;
+    removeQuietly(temporary);
+    throw base::FileError("Cannot rename file", output.string(), error);
+  }
+}
+
+bool hasPicture(const Composition& composition) {
+  for (const CompositionTrack* track : composition.tracksOf(MediaType::video)) {
+    for (const TrackSegment& segment : track->segments) {
+      if (segment.stream().width > 0 && segment.stream().height > 0) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+Composition buildComposition(const std::filesystem::path& source, const std::vector<Span>& spans) {
+  return Composition::build(source, spans);
+}
+
+void exportCut(const std::filesystem::path& source, const std::vector<Span>& spans,
+               const std::filesystem::path& output, const std::optional<Look>& look) {
+  const Composition composition = buildComposition(source, spans);
+  const std::filesystem::path temporary = temporaryPathFor(output);
+  if (look && hasPicture(composition)) {
+    attempt(temporary, [&] { renderComposition(composition, look, temporary, IndexPlacement::front); });
+  } else {
+    copyOrRender(composition, temporary, IndexPlacement::front);
+  }
+  moveIntoPlace(temporary, output);
+}
+
+void concat(const std::vector<std::filesystem::path>& parts, const std::filesystem::path& target) {
+  if (parts.empty()) throw CaptureError(std::string(messages::kConcatFailed));
+  const Composition composition = Composition::ofWholeFiles(parts);
+  const std::filesystem::path temporary = temporaryPathFor(target);
+  copyOrRender(composition, temporary, IndexPlacement::end);
+  moveIntoPlace(temporary, target);
+}
+
+std::filesystem::path temporaryPathFor(const std::filesystem::path& output) {
+  return output.parent_path() / ("." + output.filename().string() + ".part");
+}
+
+}  // namespace host::Exporter

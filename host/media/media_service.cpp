@@ -1,0 +1,35 @@
+#include "host/media/media_service.h"
+
+#include <algorithm>
+
+#include "host/media/audio_peaks.h"
+#include "host/media/export_look.h"
+#include "host/media/exporter.h"
+
+namespace host {
+
+std::string MediaService::exportCut(const ExportRequest& request) {
+  std::vector<Span> spans;
+  spans.reserve(request.segments.size());
+  for (const ExportSpan& segment : request.segments) {
+    Span span{std::nullopt, segment.inMs, segment.outMs};
+    if (segment.src) span.src = std::filesystem::path(*segment.src);
+    spans.push_back(std::move(span));
+  }
+  const std::optional<Look> look = request.look ? Look::from(*request.look) : std::nullopt;
+  Exporter::exportCut(request.path, spans, request.outPath, look);
+  return request.outPath;
+}
+
+std::vector<double> MediaService::audioPeaks(const AudioPeaksRequest& request) {
+  const auto buckets = static_cast<int>(std::min<std::int64_t>(request.buckets, AudioPeaks::kMaxBuckets));
+  return AudioPeaks::compute(request.path, buckets);
+}
+
+void installMediaServices(CaptureServices& services) {
+  auto media = std::make_shared<MediaService>();
+  services.exporter = media;
+  services.audioPeaks = media;
+}
+
+}  // namespace host

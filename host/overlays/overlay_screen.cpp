@@ -1,0 +1,58 @@
+#include "host/overlays/overlay_screen.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+#include <xcb/xcb.h>
+
+#include "host/linux/xcb_connection.h"
+
+namespace host {
+
+QScreen* mainScreen() {
+  if (QWindow* focused = QGuiApplication::focusWindow()) {
+    if (QScreen* screen = focused->screen()) return screen;
+  }
+  return QGuiApplication::primaryScreen();
+}
+
+bool compositorRunning() {
+  int screenNumber = 0;
+  std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
+      xcb_connect(nullptr, &screenNumber), &xcb_disconnect);
+  if (xcb_connection_has_error(connection.get()) != 0) return false;
+  const std::string name = "_NET_WM_CM_S" + std::to_string(screenNumber);
+  const xcb::Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+      connection.get(),
+      xcb_intern_atom(connection.get(), 1, std::uint16_t(name.size()), name.c_str()), nullptr));
+  if (!atom || atom->atom == XCB_ATOM_NONE) return false;
+  const xcb::Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+      connection.get(), xcb_get_selection_owner(connection.get(), atom->atom), nullptr));
+  return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
+void showOnAllDesktops(QWidget& window) {
+  // The desktop number that means every desktop.
+  constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;
+  const auto windowId = std::uint32_t(window.winId());
+  try {
+    const xcb::Connection connection = xcb::Connection::open();
+    // Checked, so the server has it before the window manager sees the window mapped.
+    std::free(xcb_request_check(
+        connection.get(),
+        xcb_change_property_checked(connection.get(), XCB_PROP_MODE_REPLACE, windowId,
+                                    connection.atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32,
+                                    1, &kAllDesktops)));
+  } catch (const std::exception&) {
+    // Without an X server there are no desktops to stand on.
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,203 @@
+#include "host/recorder/recorder.h"
+
+#include <algorithm>
+#include <limits>
+#include <system_error>
+
+#include "base/log.h"
+#include "engine/threads.h"
+#include "host/contract/capture_error.h"
+#include "host/contract/capture_messages.h"
+#include "host/desktop/capture_filter.h"
+#include "host/recorder/recorder_session.h"
+
+namespace host {
+namespace {
+
+const char* nameOf(auto state) {
+  constexpr const char* names[] = {"recording", "pausing", "paused", "stopping"};
+  return names[static_cast<int>(state)];
+}
+
+// What the grabber captures for a filter: a window alone, or a rectangle of the root
+// window (the display, or the region measured from the display's top-left corner).
+ScreenArea screenArea(const CaptureFilter& filter, const std::optional<PointRect>& region) {
+  if (filter.target == CaptureFilter::Target::window) {
+    return {filter.id, {0, 0, filter.contentRect.width, filter.contentRect.height}};
+  }
+  if (!region) return {std::nullopt, filter.contentRect};
+  return {std::nullopt,
+          {filter.contentRect.x + region->x, filter.contentRect.y + region->y, region->width,
+           region->height}};
+}
+
+struct Started {
+  std::shared_ptr<CaptureSession> session;
+  PixelSize size;
+};
+
+Started openCapture(const StartRequest& request, const std::filesystem::path& firstPart,
+                    SessionEvents events) {
+  const CaptureFilter filter =
+      makeCaptureFilter(queryShareableContent(), request.kind, request.id, std::nullopt);
+  const PixelSize size = outputPixelSize(filter, request.region, double(request.maxEdge));
+  // One frame a second at least; rates beyond what an int holds are not asked for.
+  const int fps = static_cast<int>(std::clamp<std::int64_t>(request.fps, 1, 1000));
+  std::optional<std::string> microphone;
+  if (request.mic) microphone = request.micDevice.value_or("default");
+  SessionSettings settings{screenArea(filter, request.region), size, fps, request.systemAudio,
+                           microphone};
+  auto part = PartWriter::open(firstPart, {size, fps, request.systemAudio || request.mic});
+  try {
+    std::shared_ptr<CaptureSession> session = CaptureSession::open(settings, std::move(events));
+    session->start(std::move(part));
+    return {std::move(session), size};
+  } catch (...) {
+    part.reset();
+    std::error_code ignored;  // a failed start leaves no file behind
+    std::filesystem::remove(firstPart, ignored);
+    throw;
+  }
+}
+
+// The background jobs are made outside the coroutines: capturing a coroutine's locals in a
+// lambda there miscompiles with GCC 12 (the copies are destroyed twice).
+std::function<Started()> openCaptureJob(StartRequest request, std::filesystem::path firstPart,
+                                        SessionEvents events) {
+  return [request = std::move(request), firstPart = std::move(firstPart),
+          events = std::move(events)] { return openCapture(request, firstPart, events); };
+}
+
+std::function<RecordingResult()> settleJob(std::vector<std::filesystem::path> parts,
+                                           std::filesystem::path take, double elapsedSeconds,
+                                           PixelSize size, JoinParts join) {
+  return [=] { return settleTake(parts, take, elapsedSeconds, size, join); };
+}
+
+std::function<void()> stopJob(std::shared_ptr<CaptureSession> session) {
+  return [session = std::move(session)] { session->stop(); };
+}
+
+// A session is torn down off the main thread: its destructor joins the capture threads.
+void releaseOffMainThread(std::shared_ptr<CaptureSession> session) {
+  if (session) engine::runInBackground([session]() mutable { session.reset(); });
+}
+
+}  // namespace
+
+std::filesystem::path recordingPartPath(const std::filesystem::path& take, std::size_t number) {
+  std::filesystem::path part = take;
+  part.replace_extension();
+  part += ".recording-part-" + std::to_string(number) + ".mp4";
+  return part;
+}
+
+Recorder::Recorder(std::filesystem::path take, JoinParts join)
+    : take_(std::move(take)), join_(std::move(join)) {}
+
+Recorder::~Recorder() { releaseOffMainThread(std::move(session_)); }
+
+QCoro::Task<std::shared_ptr<Recorder>> Recorder::start(StartRequest request, JoinParts join) {
+  std::shared_ptr<Recorder> recorder(new Recorder(request.path, std::move(join)));
+  const SessionEvents events = eventsFor(recorder);
+  const std::filesystem::path firstPart = recordingPartPath(recorder->take_, 0);
+  Started started =
+      co_await engine::onBackground<Started>(openCaptureJob(std::move(request), firstPart, events));
+  recorder->session_ = std::move(started.session);
+  recorder->pixelSize_ = started.size;
+  recorder->parts_.push_back(firstPart);
+  recorder->startedAt_ = std::chrono::steady_clock::now();
+  co_return recorder;
+}
+
+SessionEvents Recorder::eventsFor(const std::weak_ptr<Recorder>& weak) {
+  return {[weak] {
+            engine::postToMain([weak] {
+              if (auto self = weak.lock()) self->partFinished();
+            });
+          },
+          [weak](std::string text) {
+            engine::postToMain([weak, text = std::move(text)] {
+              if (auto self = weak.lock()) self->captureFailed(text);
+            });
+          }};
+}
+
+void Recorder::setState(State next) {
+#ifndef NDEBUG
+  base::debugLog(std::string("recorder: ") + nameOf(state_) + " -> " + nameOf(next));
+#endif
+  state_ = next;
+}
+
+void Recorder::partFinished() { finish_.resume(); }
+
+void Recorder::captureFailed(std::string text) {
+  captureError_ = std::move(text);
+  finish_.resume();
+}
+
+QCoro::Task<void> Recorder::pause() {
+  auto self = shared_from_this();
+  if (!session_ || state_ != State::recording) {
+    throw CaptureError(std::string(messages::kNothingToPause));
+  }
+  setState(State::pausing);
+  const FinishWait::Wait wait = finish_.begin();
+  session_->detach();
+  wait.armTimeout(kPartFinishTimeout);
+  co_await wait;
+  // A stop that began meanwhile has taken over; otherwise the recording is paused now,
+  // whatever follows.
+  if (state_ == State::pausing) setState(State::paused);
+  if (captureError_) throw CaptureError(*captureError_);
+}
+
+void Recorder::resume() {
+  if (!session_) throw CaptureError(std::string(messages::kNotRecording));
+  if (state_ != State::paused) return;
+  const std::filesystem::path part = recordingPartPath(take_, parts_.size());
+  session_->attach(part);
+  parts_.push_back(part);
+  setState(State::recording);
+}
+
+QCoro::Task<RecordingResult> Recorder::stop() {
+  auto self = shared_from_this();
+  if (!session_) throw CaptureError(std::string(messages::kNoRecordingRunning));
+  const double elapsedSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt_).count();
+  const bool writing = state_ != State::paused;
+  setState(State::stopping);
+  std::shared_ptr<CaptureSession> session = std::move(session_);
+  if (writing) {
+    // Stopping capture finishes the part; the wait begins first so that the finish cannot
+    // slip past it, and its clock starts once capture has ended.
+    const FinishWait::Wait wait = finish_.begin();
+    co_await engine::onBackground<void>(stopJob(session));
+    wait.armTimeout(kPartFinishTimeout);
+    co_await wait;
+  } else {
+    co_await engine::onBackground<void>(stopJob(session));
+  }
+  framesCaptured_ = session->framesCaptured();
+  framesDropped_ = session->framesDropped();
+  if (framesDropped_ > 0) {
+    base::debugLog("recorder: " + std::to_string(framesDropped_) + " of " +
+                   std::to_string(framesCaptured_) + " frames dropped");
+  }
+  releaseOffMainThread(std::move(session));
+  if (captureError_) throw CaptureError(*captureError_);
+  co_return co_await engine::onBackground<RecordingResult>(
+      settleJob(parts_, take_, elapsedSeconds, pixelSize_, join_));
+}
+
+std::int64_t Recorder::framesCaptured() const {
+  return session_ ? session_->framesCaptured() : framesCaptured_;
+}
+
+std::int64_t Recorder::framesDropped() const {
+  return session_ ? session_->framesDropped() : framesDropped_;
+}
+
+}  // namespace host

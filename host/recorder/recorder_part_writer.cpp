@@ -1,0 +1,134 @@
+#include "host/recorder/recorder_part_writer.h"
+
+#include <optional>
+#include <system_error>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/frame.h>
+}
+
+#include "host/linux/ff_encoder.h"
+#include "host/linux/ff_error.h"
+#include "host/linux/ff_muxer.h"
+
+namespace host {
+namespace {
+
+// Fragments of about a second, each on disk as soon as it is complete: a killed recording
+// loses at most that much of its part.
+constexpr const char* kFragmentedMp4 =
+    "movflags=+empty_moov+default_base_moof:frag_duration=1000000:flush_packets=1";
+
+constexpr int kEncoderThreads = 4;
+
+}  // namespace
+
+struct PartWriter::Streams {
+  ff::Muxer muxer;
+  ff::Encoder video;
+  int videoStream = 0;
+  std::optional<ff::Encoder> audio;
+  int audioStream = -1;
+  ff::AudioFifoPtr fifo;
+  ff::FramePtr audioFrame;
+  ff::PacketPtr packet = ff::allocatePacket();
+  std::int64_t samplesSent = 0;
+};
+
+std::unique_ptr<PartWriter> PartWriter::open(const std::filesystem::path& path,
+                                             const PartFormat& format) {
+  try {
+    ff::H264Settings video;
+    video.width = format.size.width;
+    video.height = format.size.height;
+    video.frameRate = {format.framesPerSecond, 1};
+    // Without reordering, the fragmented part needs no edit list to start its picture
+    // at zero, in step with its sound, and a pause has no frames held in the encoder.
+    video.maxBFrames = 0;
+    // Each encoder thread holds frames of its own: four keep up with 1080p at 30 frames a
+    // second and keep the recorder's memory flat and small.
+    video.threads = kEncoderThreads;
+    auto streams = std::make_unique<Streams>(Streams{ff::Muxer::create(path),
+                                                     ff::Encoder::openH264(video)});
+    streams->videoStream = streams->muxer.addStream(*streams->video.context());
+    if (format.audio) {
+      streams->audio = ff::Encoder::openAac({kRecordingSampleRate, kRecordingChannels});
+      streams->audioStream = streams->muxer.addStream(*streams->audio->context());
+      streams->fifo.reset(ff::checkAllocated(
+          av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, kRecordingChannels, kRecordingSampleRate),
+          "a sound buffer"));
+      streams->audioFrame = ff::allocateFrame();
+    }
+    streams->muxer.begin(kFragmentedMp4);
+    return std::unique_ptr<PartWriter>(new PartWriter(path, std::move(streams)));
+  } catch (...) {
+    std::error_code ignored;  // nothing may be left behind; a missing file is fine
+    std::filesystem::remove(path, ignored);
+    throw;
+  }
+}
+
+PartWriter::PartWriter(std::filesystem::path path, std::unique_ptr<Streams> streams)
+    : path_(std::move(path)), streams_(std::move(streams)) {}
+
+PartWriter::~PartWriter() = default;
+
+void PartWriter::drain(int stream) {
+  ff::Encoder& encoder = stream == streams_->videoStream ? streams_->video : *streams_->audio;
+  while (encoder.receive(*streams_->packet)) {
+    streams_->muxer.write(*streams_->packet, stream, encoder.timeBase());
+  }
+}
+
+void PartWriter::writeVideo(AVFrame& frame, std::int64_t frameIndex) {
+  frame.pts = frameIndex;
+  streams_->video.send(&frame);
+  drain(streams_->videoStream);
+}
+
+void PartWriter::writeAudio(const std::vector<std::vector<float>>& planes) {
+  if (!streams_->audio || planes.empty() || planes.front().empty()) return;
+  void* data[kRecordingChannels];
+  for (int c = 0; c < kRecordingChannels; ++c) {
+    data[c] = const_cast<float*>(planes[static_cast<std::size_t>(c)].data());
+  }
+  ff::check(av_audio_fifo_write(streams_->fifo.get(), data,
+                                static_cast<int>(planes.front().size())),
+            "Cannot buffer sound");
+  encodeAudioFrames(false);
+}
+
+void PartWriter::encodeAudioFrames(bool flush) {
+  AVFrame& frame = *streams_->audioFrame;
+  const int frameSize = streams_->audio->frameSize();
+  while (av_audio_fifo_size(streams_->fifo.get()) >= (flush ? 1 : frameSize)) {
+    const int count = std::min(frameSize, av_audio_fifo_size(streams_->fifo.get()));
+    av_frame_unref(&frame);
+    frame.nb_samples = count;
+    frame.format = AV_SAMPLE_FMT_FLTP;
+    frame.sample_rate = kRecordingSampleRate;
+    av_channel_layout_default(&frame.ch_layout, kRecordingChannels);
+    ff::check(av_frame_get_buffer(&frame, 0), "Cannot allocate sound");
+    ff::check(av_audio_fifo_read(streams_->fifo.get(), reinterpret_cast<void**>(frame.data), count),
+              "Cannot read buffered sound");
+    frame.pts = streams_->samplesSent;
+    streams_->samplesSent += count;
+    streams_->audio->send(&frame);
+    drain(streams_->audioStream);
+  }
+}
+
+void PartWriter::finish() {
+  streams_->video.send(nullptr);
+  drain(streams_->videoStream);
+  if (streams_->audio) {
+    encodeAudioFrames(true);
+    streams_->audio->send(nullptr);
+    drain(streams_->audioStream);
+  }
+  streams_->muxer.finish();
+}
+
+}  // namespace host

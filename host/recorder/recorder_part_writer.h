@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "host/desktop/pixel_size.h"
+
+struct AVFrame;
+
+// One part file of a recording: H.264 video and, when the recording has sound, one AAC
+// track (48 kHz stereo), written as fragmented MP4 so that a part stays playable up to
+// its last second when the program is killed. Used by the capture session's writer thread
+// only.
+namespace host {
+
+struct PartFormat {
+  PixelSize size;        // pixels
+  int framesPerSecond;   // at least 1
+  bool audio;
+};
+
+inline constexpr int kRecordingSampleRate = 48000;  // Hz
+inline constexpr int kRecordingChannels = 2;
+
+class PartWriter {
+ public:
+  // Creates the file and writes its header. Throws (ff::Error) on failure, leaving no file.
+  static std::unique_ptr<PartWriter> open(const std::filesystem::path& path,
+                                          const PartFormat& format);
+  ~PartWriter();
+
+  // A yuv420p frame of the part's size; `frameIndex` counts frame intervals from the part's
+  // start and must grow.
+  void writeVideo(AVFrame& frame, std::int64_t frameIndex);
+  // Planar float samples, one vector per channel, continuing the part's sound seamlessly.
+  void writeAudio(const std::vector<std::vector<float>>& planes);
+  // Drains the encoders and completes the file. Throws on failure.
+  void finish();
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  struct Streams;
+  PartWriter(std::filesystem::path path, std::unique_ptr<Streams> streams);
+  void drain(int stream);
+  void encodeAudioFrames(bool flush);
+
+  std::filesystem::path path_;
+  std::unique_ptr<Streams> streams_;
+};
+
+}  // namespace host

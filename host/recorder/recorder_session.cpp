@@ -1,0 +1,330 @@
+#include "host/recorder/recorder_session.h"
+
+#include <cmath>
+#include <system_error>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/time.h>
+#include <libswscale/swscale.h>
+}
+
+#include "base/errors.h"
+#include "host/linux/ff_error.h"
+
+namespace host {
+namespace {
+
+// Pictures waiting for the encoder, by size: enough to ride out its slow moments (its first
+// second, a scene change), about 24 pictures at 1080p, and a bound on memory at any size.
+constexpr std::size_t kQueuedPictureBytes = 72u << 20;
+// How often the writer takes mixed sound when no frame wakes it.
+constexpr auto kSoundPoll = std::chrono::milliseconds(20);
+// How long the end of a part waits for sound to catch up with its last frame: the sound
+// server delivers in blocks of 50 ms.
+constexpr auto kSoundTailWait = std::chrono::milliseconds(300);
+// Timestamps of one source within 40 ms of where its last block ended run on seamlessly;
+// a source 200 ms behind the others counts as silent.
+constexpr std::int64_t kResyncFrames = kRecordingSampleRate / 25;
+constexpr std::int64_t kMaxLagFrames = kRecordingSampleRate / 5;
+constexpr int kBytesPerFrame = kRecordingChannels * static_cast<int>(sizeof(float));
+
+using Planes = std::vector<std::vector<float>>;
+
+}  // namespace
+
+std::unique_ptr<CaptureSession> CaptureSession::open(const SessionSettings& settings,
+                                                     SessionEvents events) {
+  std::vector<ff::InputContextPtr> sounds;
+  if (settings.systemSound) sounds.push_back(openSoundInput(kSystemSoundSource, "system sound"));
+  if (settings.microphone) sounds.push_back(openSoundInput(*settings.microphone, "microphone"));
+  // The grabber keeps a schedule from the moment it is opened and makes up for lost time
+  // with frames grabbed back to back, so it is opened last, just before it runs.
+  ff::InputContextPtr screen = openScreenInput(settings.area, settings.framesPerSecond);
+  return std::unique_ptr<CaptureSession>(
+      new CaptureSession(settings, std::move(events), std::move(screen), std::move(sounds)));
+}
+
+CaptureSession::CaptureSession(const SessionSettings& settings, SessionEvents events,
+                               ff::InputContextPtr screen, std::vector<ff::InputContextPtr> sounds)
+    : settings_(settings),
+      events_(std::move(events)),
+      clockZeroUs_(av_gettime()),
+      screen_(std::move(screen)),
+      sounds_(std::move(sounds)),
+      maxQueuedFrames_(static_cast<int>(std::max<std::size_t>(
+          4, kQueuedPictureBytes / std::max(1, av_image_get_buffer_size(AV_PIX_FMT_YUV420P,
+                                                                         settings.size.width,
+                                                                         settings.size.height, 1))))),
+      mixer_(kRecordingChannels, static_cast<int>(sounds_.size()), kResyncFrames, kMaxLagFrames) {}
+
+CaptureSession::~CaptureSession() {
+  stop();
+  if (writerThread_.joinable()) writerThread_.join();
+  soundStopping_ = true;
+  for (auto& thread : soundThreads_) {
+    if (thread.joinable()) thread.join();
+  }
+}
+
+void CaptureSession::start(std::unique_ptr<PartWriter> firstPart) {
+  part_ = std::move(firstPart);
+  partOpen_ = true;
+  writerThread_ = std::thread([this] { runWriter(); });
+  for (std::size_t source = 0; source < sounds_.size(); ++source) {
+    soundThreads_.emplace_back([this, source] { grabSound(source); });
+  }
+  screenThread_ = std::thread([this] { grabScreen(); });
+}
+
+void CaptureSession::push(Command command) {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopQueued_) return;
+    stopQueued_ = std::holds_alternative<Stop>(command);
+    queue_.push_back(std::move(command));
+  }
+  wake_.notify_all();
+}
+
+void CaptureSession::attach(std::filesystem::path path) { push(Attach{std::move(path)}); }
+
+void CaptureSession::detach() { push(Detach{}); }
+
+void CaptureSession::stop() {
+  screenStopping_ = true;
+  if (screenThread_.joinable()) screenThread_.join();
+  if (writerThread_.joinable()) push(Stop{});
+}
+
+void CaptureSession::grabScreen() {
+  ff::PacketPtr packet = ff::allocatePacket();
+  for (std::int64_t slot = 0; !screenStopping_; ++slot) {
+    const int result = av_read_frame(screen_.get(), packet.get());
+    if (result == AVERROR(EAGAIN)) continue;  // nothing grabbed in this interval
+    if (result < 0) {
+      // The grabber stopped on its own (the window closed, the server went away): the
+      // part so far is completed and the failure reported.
+      events_.failed(ff::Error("Cannot capture the screen", result).what());
+      detach();
+      return;
+    }
+    ++captured_;
+    if (!partOpen_) {  // paused: capture goes on, nothing is kept
+      av_packet_unref(packet.get());
+      continue;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      if (queuedFrames_ >= maxQueuedFrames_ || stopQueued_) {
+        ++dropped_;
+        av_packet_unref(packet.get());
+        continue;
+      }
+    }
+    // Converted here, beside the encoder rather than before it.
+    ff::FramePtr picture;
+    try {
+      picture = convert(*packet);
+    } catch (...) {
+      events_.failed(base::describeCurrentFailure());
+    }
+    const std::int64_t timeUs = packet->pts;
+    av_packet_unref(packet.get());
+    if (!picture) continue;
+    {
+      std::lock_guard lock(mutex_);
+      ++queuedFrames_;
+      queue_.push_back(Frame{std::move(picture), slot, timeUs});
+    }
+    wake_.notify_all();
+  }
+}
+
+// The grab as a yuv420p picture of the recorded size, in a picture the writer gave back when
+// there is one. Null for a short grab (the window shrank; the next interval brings another).
+ff::FramePtr CaptureSession::convert(const AVPacket& packet) {
+  const AVCodecParameters& source = *screen_->streams[0]->codecpar;
+  const auto sourceFormat = static_cast<AVPixelFormat>(source.format);
+  if (packet.size < av_image_get_buffer_size(sourceFormat, source.width, source.height, 1)) {
+    return nullptr;
+  }
+  if (!scaler_) {
+    scaler_.reset(ff::checkAllocated(
+        sws_getContext(source.width, source.height, sourceFormat, settings_.size.width,
+                       settings_.size.height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr,
+                       nullptr),
+        "a scaler"));
+  }
+  ff::FramePtr picture;
+  {
+    std::lock_guard lock(mutex_);
+    if (!spareFrames_.empty()) {
+      picture = std::move(spareFrames_.back());
+      spareFrames_.pop_back();
+    }
+  }
+  if (!picture) {
+    picture = ff::allocateFrame();
+    picture->format = AV_PIX_FMT_YUV420P;
+    picture->width = settings_.size.width;
+    picture->height = settings_.size.height;
+    ff::check(av_frame_get_buffer(picture.get(), 0), "Cannot allocate a picture");
+  }
+  ff::check(av_frame_make_writable(picture.get()), "Cannot allocate a picture");
+  std::uint8_t* planes[4];
+  int lines[4];
+  av_image_fill_arrays(planes, lines, packet.data, sourceFormat, source.width, source.height, 1);
+  sws_scale(scaler_.get(), planes, lines, 0, source.height, picture->data, picture->linesize);
+  return picture;
+}
+
+void CaptureSession::grabSound(std::size_t source) {
+  AVFormatContext* input = sounds_[source].get();
+  ff::PacketPtr packet = ff::allocatePacket();
+  while (!soundStopping_) {
+    const int result = av_read_frame(input, packet.get());
+    if (result < 0) {
+      events_.failed(ff::Error("Cannot capture sound", result).what());
+      return;
+    }
+    const std::int64_t frames = packet->size / kBytesPerFrame;
+    {
+      std::lock_guard lock(mutex_);
+      mixer_.add(static_cast<int>(source), sampleAt(packet->pts),
+                 reinterpret_cast<const float*>(packet->data), frames);
+    }
+    av_packet_unref(packet.get());
+    wake_.notify_all();
+  }
+}
+
+std::int64_t CaptureSession::sampleAt(std::int64_t timeUs) const {
+  return av_rescale(timeUs - clockZeroUs_, kRecordingSampleRate, 1'000'000);
+}
+
+void CaptureSession::runWriter() {
+  for (;;) {
+    std::optional<Command> command;
+    Planes sound;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait_for(lock, kSoundPoll, [this] { return !queue_.empty(); });
+      if (!queue_.empty()) {
+        command = std::move(queue_.front());
+        queue_.pop_front();
+        if (std::holds_alternative<Frame>(*command)) --queuedFrames_;
+      }
+      sound = takeSound(mixer_.readyUpTo());
+    }
+    try {
+      if (part_ && !sound.empty()) part_->writeAudio(sound);
+      if (command && !handle(*command)) return;
+    } catch (...) {
+      // The part cannot be written any further: drop it (its fragments so far stay
+      // playable) and go on as if paused.
+      part_.reset();
+      partOpen_ = false;
+      events_.failed(base::describeCurrentFailure());
+      if (command && std::holds_alternative<Stop>(*command)) return;
+    }
+  }
+}
+
+bool CaptureSession::handle(Command& command) {
+  if (auto* frame = std::get_if<Frame>(&command)) {
+    writeFrame(*frame);
+  } else if (auto* attach = std::get_if<Attach>(&command)) {
+    finishPart();
+    part_ = PartWriter::open(attach->path, {settings_.size, settings_.framesPerSecond, !sounds_.empty()});
+    partOpen_ = true;  // grabs made while it was opening were not kept
+  } else if (std::holds_alternative<Detach>(command)) {
+    finishPart();
+    events_.partFinished();
+  } else {
+    finishPart();
+    soundStopping_ = true;
+    events_.partFinished();
+    return false;
+  }
+  return true;
+}
+
+void CaptureSession::writeFrame(Frame& frame) {
+  if (part_) {  // else paused: the frame came before the pause took effect
+    if (!originUs_) {
+      originUs_ = frame.timeUs;
+      originSlot_ = frame.slot;
+    }
+    // Each grab fills its own interval of the grabber's schedule, also when it was made a
+    // little late; intervals whose frame was dropped stay empty.
+    lastFrameIndex_ = frame.slot - originSlot_;
+    part_->writeVideo(*frame.picture, lastFrameIndex_);
+  }
+  // The encoder has copied the picture; it can take the next grab.
+  std::lock_guard lock(mutex_);
+  if (spareFrames_.size() < static_cast<std::size_t>(maxQueuedFrames_)) {
+    spareFrames_.push_back(std::move(frame.picture));
+  }
+}
+
+// Lock held. The sound of the current part up to clock sample `end`, starting where the
+// part's sound left off (silence where the mix has nothing). Without a part the mix is
+// discarded; before the part's first frame it is held back for up to a second, because
+// that frame fixes where the part's sound begins.
+Planes CaptureSession::takeSound(std::int64_t end) {
+  if (!part_ || sounds_.empty()) {
+    mixer_.skipTo(mixer_.readyUpTo());
+    return {};
+  }
+  if (!originUs_) {
+    mixer_.skipTo(mixer_.readyUpTo() - kRecordingSampleRate);
+    return {};
+  }
+  const std::int64_t next = sampleAt(*originUs_) + soundWritten_;
+  mixer_.skipTo(next);
+  if (end <= next) return {};
+  const auto silence = static_cast<std::size_t>(mixer_.position() - next);
+  Planes planes = mixer_.take(end);
+  if (silence > 0) {
+    for (auto& plane : planes) plane.insert(plane.begin(), silence, 0.0f);
+  }
+  soundWritten_ = end - sampleAt(*originUs_);
+  return planes;
+}
+
+void CaptureSession::finishPart() {
+  if (!part_) return;
+  if (originUs_ && !sounds_.empty()) {
+    // The part's sound runs to the end of its last frame; the server's blocks arrive a
+    // little after the picture, so give them a moment.
+    const std::int64_t end =
+        sampleAt(*originUs_ + (lastFrameIndex_ + 1) * 1'000'000 / settings_.framesPerSecond);
+    Planes tail;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait_for(lock, kSoundTailWait, [&] { return mixer_.readyUpTo() >= end; });
+      tail = takeSound(end);
+    }
+    part_->writeAudio(tail);
+  }
+  std::unique_ptr<PartWriter> part = std::move(part_);
+  partOpen_ = false;
+  const bool wroteFrames = originUs_.has_value();
+  originUs_.reset();
+  lastFrameIndex_ = -1;
+  soundWritten_ = 0;
+  if (wroteFrames) {
+    part->finish();
+    return;
+  }
+  // Not one frame reached this part: like an output that never wrote, it leaves no file.
+  const std::filesystem::path path = part->path();
+  part.reset();
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+}
+
+}  // namespace host

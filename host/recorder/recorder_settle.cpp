@@ -1,0 +1,41 @@
+#include "host/recorder/recorder_settle.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "base/files.h"
+#include "host/contract/capture_error.h"
+#include "host/contract/capture_messages.h"
+#include "host/linux/ff_input.h"
+
+namespace host {
+namespace {
+
+std::int64_t takeDurationMs(const std::filesystem::path& take, double elapsedSeconds) {
+  try {
+    const auto info = ff::probe(take);
+    if (info->durationUs > 0) return info->durationUs / 1000;
+  } catch (const std::exception&) {
+    // A take whose duration cannot be read still settles; the elapsed time stands in.
+  }
+  return static_cast<std::int64_t>(elapsedSeconds * 1000.0);
+}
+
+}  // namespace
+
+RecordingResult settleTake(const std::vector<std::filesystem::path>& parts,
+                           const std::filesystem::path& target, double elapsedSeconds,
+                           PixelSize size, const JoinParts& join) {
+  std::vector<std::filesystem::path> existing;
+  std::copy_if(parts.begin(), parts.end(), std::back_inserter(existing),
+               [](const auto& part) { return base::fileExists(part); });
+  if (existing.empty()) throw CaptureError(std::string(messages::kRecordingFileNotWritten));
+  join(existing, target);
+  for (const auto& part : existing) {
+    std::error_code ignored;  // a part left behind costs only space
+    std::filesystem::remove(part, ignored);
+  }
+  return {target.string(), takeDurationMs(target, elapsedSeconds), size.width, size.height};
+}
+
+}  // namespace host

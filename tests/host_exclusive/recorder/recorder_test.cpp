@@ -1,0 +1,429 @@
+// Recording under the test desktop: a private X server and a sound server whose default
+// sink is a null sink and whose default source is a 440 Hz sine.
+#include "host/recorder/recorder.h"
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include <QPalette>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "host/contract/capture_error.h"
+#include "host/desktop/shareable_content.h"
+#include "host/media/exporter.h"
+#include "support/run_task.h"
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::runTask;
+
+QByteArray run(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.start(program, arguments);
+  process.waitForFinished(60000);
+  return process.readAllStandardOutput();
+}
+
+nlohmann::json probe(const fs::path& file) {
+  return nlohmann::json::parse(run("ffprobe", {"-v", "error", "-count_frames", "-show_entries",
+                                                "stream=codec_name,codec_type,width,height,"
+                                                "sample_rate,channels,nb_read_frames:"
+                                                "format=duration",
+                                                "-of", "json", QString::fromStdString(file)})
+                                   .toStdString());
+}
+
+const nlohmann::json* streamOf(const nlohmann::json& probed, const std::string& type) {
+  for (const auto& stream : probed["streams"]) {
+    if (stream["codec_type"] == type) return &stream;
+  }
+  return nullptr;
+}
+
+// Root mean square of the take's sound near `frequency` (Hz), decoded to mono.
+double soundLevel(const fs::path& file, int frequency) {
+  const QString band = QString("bandpass=f=%1:width_type=q:width=8").arg(frequency);
+  const QByteArray pcm = run("ffmpeg", {"-v", "error", "-i", QString::fromStdString(file), "-map",
+                                        "0:a:0", "-ac", "1", "-af", band, "-f", "s16le", "-"});
+  const auto* samples = reinterpret_cast<const std::int16_t*>(pcm.constData());
+  const auto count = static_cast<std::size_t>(pcm.size()) / 2;
+  double sum = 0;
+  for (std::size_t i = 0; i < count; ++i) sum += double(samples[i]) * samples[i];
+  return count == 0 ? 0 : std::sqrt(sum / double(count)) / 32768.0;
+}
+
+// The types of the file's top-level boxes, in order.
+std::vector<std::string> topLevelBoxes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::string> boxes;
+  unsigned char header[16];
+  while (in.read(reinterpret_cast<char*>(header), 8)) {
+    std::uint64_t size = (std::uint64_t(header[0]) << 24) | (header[1] << 16) | (header[2] << 8) | header[3];
+    boxes.emplace_back(reinterpret_cast<char*>(header) + 4, 4);
+    std::uint64_t consumed = 8;
+    if (size == 1 && in.read(reinterpret_cast<char*>(header + 8), 8)) {
+      size = 0;
+      for (int i = 8; i < 16; ++i) size = (size << 8) | header[i];
+      consumed = 16;
+    }
+    if (size < consumed) break;
+    in.seekg(std::streamoff(size - consumed), std::ios::cur);
+  }
+  return boxes;
+}
+
+std::string failureOf(QCoro::Task<void> task) {
+  try {
+    runTask(std::move(task));
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+  return "no failure";
+}
+
+class RecorderTest : public ::testing::Test {
+ protected:
+  fs::path take() const { return fs::path(folder_.path().toStdString()) / "Brevanta 2026-12-12 at 10.04.05.mp4"; }
+  fs::path part(std::size_t n) const { return recordingPartPath(take(), n); }
+
+  StartRequest displayRequest() const {
+    StartRequest request;
+    request.kind = "display";
+    request.id = queryShareableContent().displays.at(0).id;
+    request.mic = true;
+    request.systemAudio = true;
+    request.path = take().string();
+    request.maxEdge = 1280;
+    return request;
+  }
+
+  std::shared_ptr<Recorder> start(StartRequest request) {
+    return runTask(Recorder::start(std::move(request), join()));
+  }
+
+  // The exporter's join, noting what it was given.
+  JoinParts join() {
+    return [this](const std::vector<fs::path>& parts, const fs::path& target) {
+      joined_ = parts;
+      Exporter::concat(parts, target);
+    };
+  }
+
+  std::vector<fs::path> filesInFolder() const {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder_.path().toStdString())) {
+      files.push_back(entry.path().filename());
+    }
+    return files;
+  }
+
+  QTemporaryDir folder_;
+  std::vector<fs::path> joined_;
+};
+
+TEST(RecordingPartPath, ReplacesTheExtensionOrAppends) {
+  EXPECT_EQ(recordingPartPath("/m/Brevanta 2025-03-02 at 10.04.05.mp4", 0),
+            "/m/Brevanta 2025-03-02 at 10.04.05.recording-part-0.mp4");
+  EXPECT_EQ(recordingPartPath("/m/take.mov", 12), "/m/take.recording-part-12.mp4");
+  EXPECT_EQ(recordingPartPath("/m/take", 1), "/m/take.recording-part-1.mp4");
+}
+
+TEST_F(RecorderTest, OnePartIsSettledIntoAPlayableTake) {
+  std::ofstream(take()) << "an older file at the take's path is replaced";
+  auto recorder = start(displayRequest());
+  EXPECT_EQ(recorder->parts(), std::vector<fs::path>{part(0)});
+  QElapsedTimer clock;
+  clock.start();
+  QTest::qWait(3000);
+  const std::int64_t recordedMs = clock.elapsed();
+  const RecordingResult result = runTask(recorder->stop());
+
+  EXPECT_EQ(result.path, take().string());
+  EXPECT_EQ(result.width, 1280);
+  EXPECT_EQ(result.height, 720);
+  // The take's own duration, truncated to milliseconds; near the time recorded (tests that
+  // run beside this one can starve the grabber of a few frames at its end).
+  const nlohmann::json probed = probe(take());
+  EXPECT_EQ(result.durationMs,
+            std::int64_t(std::stod(probed["format"]["duration"].get<std::string>()) * 1000));
+  EXPECT_NEAR(double(result.durationMs), double(recordedMs), 250.0);
+  EXPECT_EQ(joined_, std::vector<fs::path>{part(0)});
+  EXPECT_EQ(filesInFolder(), std::vector<fs::path>{take().filename()});
+  const auto* video = streamOf(probed, "video");
+  const auto* sound = streamOf(probed, "audio");
+  ASSERT_TRUE(video && sound) << probed.dump();
+  EXPECT_EQ((*video)["codec_name"], "h264");
+  EXPECT_EQ((*video)["width"], 1280);
+  EXPECT_EQ((*video)["height"], 720);
+  EXPECT_EQ((*sound)["codec_name"], "aac");
+  EXPECT_EQ((*sound)["sample_rate"], "48000");
+  EXPECT_EQ((*sound)["channels"], 2);
+  // A regular MP4 with one index of every sample (the part was fragmented), which players
+  // and browsers can seek in.
+  const std::vector<std::string> boxes = topLevelBoxes(take());
+  EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "moov"), 1);
+  EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "moof"), 0);
+}
+
+// What a killed program leaves: the part's bytes on disk while it is being written.
+TEST_F(RecorderTest, APartOnDiskIsPlayableWhileBeingWritten) {
+  auto recorder = start(displayRequest());
+  QTest::qWait(3000);
+  const fs::path snapshot = fs::path(folder_.path().toStdString()) / "killed.mp4";
+  fs::copy_file(part(0), snapshot);
+  runTask(recorder->stop());
+
+  QProcess decode;
+  decode.start("ffmpeg", {"-v", "error", "-i", QString::fromStdString(snapshot), "-f", "null", "-"});
+  ASSERT_TRUE(decode.waitForFinished(60000));
+  EXPECT_EQ(decode.exitCode(), 0) << decode.readAllStandardError().toStdString();
+  const nlohmann::json probed = probe(snapshot);
+  ASSERT_NE(streamOf(probed, "video"), nullptr);
+  ASSERT_NE(streamOf(probed, "audio"), nullptr);
+  const int frames = std::stoi((*streamOf(probed, "video"))["nb_read_frames"].get<std::string>());
+  // Completed fragments of about a second each are on disk; what the encoder still holds is
+  // not (more of it when other tests load the machine).
+  EXPECT_GE(frames, 25);
+}
+
+TEST_F(RecorderTest, PausedStretchesBecomePartsJoinedInOrder) {
+  auto recorder = start(displayRequest());
+  QTest::qWait(1000);
+  runTask(recorder->pause());
+  QTest::qWait(700);  // not recorded
+  recorder->resume();
+  QTest::qWait(1000);
+  runTask(recorder->pause());
+  recorder->resume();
+  QTest::qWait(1000);
+  const RecordingResult result = runTask(recorder->stop());
+
+  EXPECT_EQ(joined_, (std::vector<fs::path>{part(0), part(1), part(2)}));
+  EXPECT_EQ(filesInFolder(), std::vector<fs::path>{take().filename()});
+  EXPECT_GT(result.durationMs, 2700);
+  EXPECT_LT(result.durationMs, 3500) << "the paused stretch is not in the take";
+}
+
+TEST_F(RecorderTest, PauseAndResumeFollowTheRecordingsState) {
+  auto recorder = start(displayRequest());
+  QTest::qWait(500);
+
+  recorder->resume();  // recording already: nothing happens
+  EXPECT_EQ(recorder->parts().size(), 1u);
+
+  // A second pause while one is pending, and a pause while paused, are refused.
+  auto first = recorder->pause();
+  EXPECT_EQ(failureOf(recorder->pause()), "Nothing to pause.");
+  runTask(std::move(first));
+  EXPECT_EQ(failureOf(recorder->pause()), "Nothing to pause.");
+  EXPECT_FALSE(fs::exists(part(1)));
+
+  // Stopped while paused: the stream ends without a finish wait, the part is settled.
+  const RecordingResult result = runTask(recorder->stop());
+  EXPECT_EQ(joined_, std::vector<fs::path>{part(0)});
+  EXPECT_TRUE(fs::exists(result.path));
+  EXPECT_THROW(recorder->resume(), CaptureError);
+  EXPECT_EQ(failureOf([&]() -> QCoro::Task<void> { co_await recorder->stop(); }()),
+            "No recording is running.");
+}
+
+TEST_F(RecorderTest, MissingPartsAreSkippedAndNoneLeftFails) {
+  auto recorder = start(displayRequest());
+  QTest::qWait(500);
+  runTask(recorder->pause());
+  fs::remove(part(0));
+  recorder->resume();
+  QTest::qWait(800);
+  runTask(recorder->stop());
+  EXPECT_EQ(joined_, std::vector<fs::path>{part(1)});
+  EXPECT_TRUE(fs::exists(take()));
+
+  fs::remove(take());
+  auto second = start(displayRequest());
+  QTest::qWait(500);
+  runTask(second->pause());
+  fs::remove(part(0));
+  EXPECT_EQ(failureOf([&]() -> QCoro::Task<void> { co_await second->stop(); }()),
+            "Recording file was not written.");
+  EXPECT_FALSE(fs::exists(take()));
+}
+
+TEST_F(RecorderTest, ZeroFramesPerSecondRecordsOneFrameASecond) {
+  StartRequest request = displayRequest();
+  request.fps = 0;
+  request.mic = false;
+  request.systemAudio = false;
+  auto recorder = start(request);
+  QTest::qWait(3500);
+  runTask(recorder->stop());
+  const nlohmann::json probed = probe(take());
+  ASSERT_EQ(probed["streams"].size(), 1u) << "no sound was asked for";
+  const int frames = std::stoi(probed["streams"][0]["nb_read_frames"].get<std::string>());
+  EXPECT_GE(frames, 3);
+  EXPECT_LE(frames, 5);
+}
+
+// A red window on screen, shown until the end of the test; its frame in the root window.
+class RedWindow {
+ public:
+  RedWindow() {
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(250, 20, 20));
+    widget_.setPalette(palette);
+    widget_.setAutoFillBackground(true);
+    // Above other tests' windows, which would show in a grab of the area.
+    widget_.setWindowFlag(Qt::WindowStaysOnTopHint);
+    widget_.resize(400, 300);
+    widget_.show();
+  }
+  std::uint32_t id() { return static_cast<std::uint32_t>(widget_.winId()); }
+  // Waits until the window manager lists it, then gives it a moment to paint.
+  std::optional<PointRect> frame() {
+    std::optional<PointRect> found;
+    testing_support::processEventsUntil([&] {
+      for (const auto& w : queryShareableContent().windows) {
+        if (w.id == id()) found = w.frame;
+      }
+      return found.has_value();
+    });
+    QTest::qWait(300);
+    return found;
+  }
+
+ private:
+  QWidget widget_;
+};
+
+// The pixel at (x, y) of the take's frame at one second, as red, green, blue.
+std::array<int, 3> pixelAt(const fs::path& take, int width, int height, int x, int y) {
+  const QByteArray rgb = run("ffmpeg", {"-v", "error", "-ss", "1", "-i", QString::fromStdString(take),
+                                        "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+  if (rgb.size() != width * height * 3) return {-1, -1, -1};
+  const auto at = (y * width + x) * 3;
+  return {std::uint8_t(rgb[at]), std::uint8_t(rgb[at + 1]), std::uint8_t(rgb[at + 2])};
+}
+
+void expectRed(const std::array<int, 3>& pixel) {
+  EXPECT_NEAR(pixel[0], 250, 12);
+  EXPECT_NEAR(pixel[1], 20, 12);
+  EXPECT_NEAR(pixel[2], 20, 12);
+}
+
+TEST_F(RecorderTest, RecordsOneWindowAtItsOwnSize) {
+  RedWindow window;
+  ASSERT_TRUE(window.frame());
+  StartRequest request = displayRequest();
+  request.kind = "window";
+  request.id = window.id();
+  auto recorder = start(request);
+  QTest::qWait(1500);
+  const RecordingResult result = runTask(recorder->stop());
+  EXPECT_EQ(result.width, 400);
+  EXPECT_EQ(result.height, 300);
+  expectRed(pixelAt(take(), 400, 300, 40, 40));  // away from the pointer, drawn mid-window
+}
+
+TEST_F(RecorderTest, RecordsARegionMeasuredFromTheDisplaysTopLeft) {
+  RedWindow window;
+  const std::optional<PointRect> frame = window.frame();
+  ASSERT_TRUE(frame);
+  StartRequest request = displayRequest();
+  request.kind = "region";
+  request.region = RegionRect{frame->x + 50, frame->y + 40, 201, 151};
+  auto recorder = start(request);
+  QTest::qWait(1500);
+  const RecordingResult result = runTask(recorder->stop());
+  EXPECT_EQ(result.width, 200);
+  EXPECT_EQ(result.height, 150);
+  expectRed(pixelAt(take(), 200, 150, 10, 10));
+}
+
+// A 3 kHz tone is played into the default sink throughout; the default source is a 440 Hz
+// sine. (Other tests may play into the sink at the same time, so only the microphone's
+// recording is checked for what must not be in it.)
+TEST_F(RecorderTest, SoundComesFromTheSystemAndTheMicrophone) {
+  struct Case {
+    const char* name;
+    bool systemAudio;
+    bool mic;
+  };
+  const Case cases[] = {
+      {"system sound", true, false},
+      {"microphone alone", false, true},
+      {"both, mixed", true, true},
+  };
+  for (const Case& c : cases) {
+    StartRequest request = displayRequest();
+    request.systemAudio = c.systemAudio;
+    request.mic = c.mic;
+    auto recorder = start(request);
+    QProcess tone;
+    tone.start("ffmpeg", {"-v", "error", "-re", "-f", "lavfi", "-i", "sine=frequency=3000:duration=2",
+                          "-f", "pulse", "-buffer_duration", "100", "default"});
+    QTest::qWait(2000);
+    tone.waitForFinished(5000);
+    runTask(recorder->stop());
+    const double toneLevel = soundLevel(take(), 3000);
+    const double sineLevel = soundLevel(take(), 440);
+    if (c.systemAudio) {
+      EXPECT_GT(toneLevel, 0.04) << c.name;
+    } else {
+      EXPECT_LT(toneLevel, 0.015) << c.name;  // the sine's own leak through the band
+    }
+    if (c.mic) {
+      EXPECT_GT(sineLevel, 0.03) << c.name;
+    }
+    fs::remove(take());
+  }
+}
+
+TEST_F(RecorderTest, AStartForAGoneSourceFailsAndLeavesNothing) {
+  StartRequest display = displayRequest();
+  display.id = 12345;
+  EXPECT_EQ(failureOf([&]() -> QCoro::Task<void> { co_await Recorder::start(display, join()); }()),
+            "Display no longer available.");
+  StartRequest window = displayRequest();
+  window.kind = "window";
+  window.id = 1;
+  EXPECT_EQ(failureOf([&]() -> QCoro::Task<void> { co_await Recorder::start(window, join()); }()),
+            "Window no longer available \u2014 was it closed?");
+  EXPECT_TRUE(filesInFolder().empty());
+}
+
+TEST_F(RecorderTest, ACaptureFailureFailsPauseAndStopAndKeepsTheParts) {
+  auto window = std::make_unique<QWidget>();
+  window->resize(300, 200);
+  window->show();
+  const auto id = static_cast<std::uint32_t>(window->winId());
+  ASSERT_TRUE(testing_support::processEventsUntil([&] {
+    for (const auto& w : queryShareableContent().windows) {
+      if (w.id == id) return true;
+    }
+    return false;
+  }));
+  StartRequest request = displayRequest();
+  request.kind = "window";
+  request.id = id;
+  auto recorder = start(request);
+  QTest::qWait(1000);
+  window.reset();  // the recorded window goes away
+  QTest::qWait(1000);
+
+  const std::string pauseFailure = failureOf(recorder->pause());
+  EXPECT_TRUE(pauseFailure.starts_with("Cannot capture the screen")) << pauseFailure;
+  EXPECT_EQ(failureOf([&]() -> QCoro::Task<void> { co_await recorder->stop(); }()), pauseFailure);
+  EXPECT_TRUE(fs::exists(part(0)));
+  EXPECT_FALSE(fs::exists(take()));
+}
+
+}  // namespace
+}  // namespace host

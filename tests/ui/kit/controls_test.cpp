@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTest>
+
+#include "ui/kit/appearance.h"
+#include "ui/kit/key_cap.h"
+#include "ui/kit/segmented_choice.h"
+#include "ui/kit/state_layer.h"
+#include "ui/kit/themed_button.h"
+#include "ui/kit/themed_icon_button.h"
+#include "ui/kit/toggle_row.h"
+#include "ui/kit/toggle_switch.h"
+
+namespace ui {
+namespace {
+
+class ControlsTest : public testing::Test {
+ protected:
+  void SetUp() override { installTheme(brevantaTheme(Brightness::light)); }
+  const BrevantaTheme& theme() const { return currentTheme(); }
+};
+
+TEST_F(ControlsTest, ToggleRowIsControlledAndDisabledWithoutACallback) {
+  std::vector<bool> asked;
+  ToggleRow row("Camera square", QString("floats on screen"), false,
+                [&](bool value) { asked.push_back(value); });
+  EXPECT_TRUE(row.toggle().isEnabled());
+  EXPECT_EQ(row.labelText().palette().color(QPalette::WindowText), theme().scheme.onSurface);
+  EXPECT_EQ(row.subtitleText().palette().color(QPalette::WindowText),
+            theme().scheme.onSurfaceVariant);
+  EXPECT_EQ(row.labelText().textFormat(), Qt::PlainText);
+
+  QTest::mouseClick(&row.toggle(), Qt::LeftButton);
+  EXPECT_EQ(asked, std::vector<bool>{true});
+  EXPECT_FALSE(row.value()) << "the row shows its value until the owner changes it";
+  row.setValue(true);
+  QTest::mouseClick(&row.toggle(), Qt::LeftButton);
+  EXPECT_EQ(asked, (std::vector<bool>{true, false}));
+
+  ToggleRow disabled("Microphone", std::nullopt, true, nullptr);
+  EXPECT_FALSE(disabled.toggle().isEnabled());
+  EXPECT_TRUE(disabled.subtitleText().isHidden());
+  EXPECT_EQ(disabled.labelText().palette().color(QPalette::WindowText), theme().scheme.outline);
+  QTest::mouseClick(&disabled.toggle(), Qt::LeftButton);
+  EXPECT_TRUE(disabled.value());
+}
+
+TEST_F(ControlsTest, SwitchTrackFollowsItsValue) {
+  ToggleSwitch toggle;
+  EXPECT_EQ(toggle.trackColour(), theme().switchStyle.trackUnselected);
+  toggle.setValue(true);
+  EXPECT_EQ(toggle.trackColour(), theme().scheme.primary);
+  EXPECT_EQ(toggle.thumbColour(), QColor(Qt::white));
+  EXPECT_EQ(toggle.sizeHint(), QSize(52, 32));
+  toggle.setScale(0.78);
+  EXPECT_EQ(toggle.sizeHint(), QSize(41, 25));
+}
+
+TEST_F(ControlsTest, ButtonsPaintTheirVariantAndState) {
+  ThemedButton filled(ButtonVariant::filled, "Save");
+  EXPECT_EQ(filled.containerColour(), theme().scheme.primary);
+  EXPECT_EQ(filled.contentColour(), theme().scheme.onPrimary);
+  filled.setAttribute(Qt::WA_UnderMouse, true);
+  EXPECT_EQ(filled.containerColour(),
+            overlay(theme().scheme.primary, theme().scheme.onPrimary, kHoverLayerOpacity));
+  filled.setDown(true);
+  EXPECT_EQ(filled.containerColour(),
+            overlay(theme().scheme.primary, theme().scheme.onPrimary, kPressLayerOpacity));
+  filled.setEnabled(false);
+  EXPECT_EQ(filled.contentColour(), withOpacity(theme().scheme.onSurface, 0.38));
+  EXPECT_EQ(filled.containerColour(), withOpacity(theme().scheme.onSurface, 0.12));
+
+  ThemedButton text(ButtonVariant::text, "Reveal");
+  EXPECT_EQ(text.containerColour().alpha(), 0);
+  EXPECT_EQ(text.contentColour(), theme().scheme.primary);
+  ThemedButton tonal(ButtonVariant::tonal, "Cut");
+  EXPECT_EQ(tonal.containerColour(), theme().scheme.secondaryContainer);
+
+  // Padding 13 × 7 around the label; an icon adds its size and an 8 px gap.
+  const QSize plain = text.sizeHint();
+  EXPECT_GE(plain.height(), 22);
+  EXPECT_GE(plain.width(), 26 + 1);
+  ThemedButton withIcon(ButtonVariant::text, "Reveal");
+  withIcon.setLeadingIcon(MaterialIcon::link, 16);
+  EXPECT_EQ(withIcon.sizeHint().width() - plain.width(), 24);
+}
+
+TEST_F(ControlsTest, IconButtonsAreCompactAndShowSelection) {
+  ThemedIconButton standard(MaterialIcon::settingsOutlined);
+  EXPECT_EQ(standard.sizeHint(), QSize(35, 35)) << "19 px glyph and 8 px around it";
+  EXPECT_EQ(standard.contentColour(), theme().muted);
+  ThemedIconButton annotate(MaterialIcon::draw, IconButtonVariant::outlined);
+  annotate.setCheckable(true);
+  annotate.setChecked(true);
+  EXPECT_EQ(annotate.containerColour(), theme().scheme.inverseSurface);
+  EXPECT_EQ(annotate.contentColour(), theme().scheme.onInverseSurface);
+  annotate.setEnabled(false);
+  EXPECT_EQ(annotate.contentColour(), withOpacity(theme().scheme.onSurface, 0.38));
+}
+
+TEST_F(ControlsTest, SegmentedChoiceAsksForAnotherSegmentOnly) {
+  std::vector<int> asked;
+  SegmentedChoice choice({"1080p", "4K"}, 0, [&](int index) { asked.push_back(index); });
+  choice.resize(choice.sizeHint());
+  const QPoint first(4, choice.height() / 2);
+  const QPoint second(choice.width() - 4, choice.height() / 2);
+  EXPECT_EQ(choice.segmentAt(first), 0);
+  EXPECT_EQ(choice.segmentAt(second), 1);
+  QTest::mouseClick(&choice, Qt::LeftButton, {}, first);
+  EXPECT_TRUE(asked.empty());
+  QTest::mouseClick(&choice, Qt::LeftButton, {}, second);
+  EXPECT_EQ(asked, std::vector<int>{1});
+  EXPECT_EQ(choice.selected(), 0);
+  // A press on one segment released over another chooses nothing.
+  QTest::mousePress(&choice, Qt::LeftButton, {}, first);
+  QTest::mouseRelease(&choice, Qt::LeftButton, {}, second);
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_EQ(choice.sizeHint().height(), 32);
+}
+
+TEST_F(ControlsTest, KeyCapsTakeTheirPlacesLook) {
+  const KeyCapStyle bar = KeyCap("⌫", KeyCapKind::statusBar).capStyle();
+  EXPECT_EQ(bar.fill, theme().editor.panel);
+  EXPECT_EQ(bar.border, theme().editor.rule);
+  EXPECT_EQ(bar.text.color, theme().editor.inkSoft);
+  EXPECT_EQ(bar.text.size, 11);
+  EXPECT_EQ(bar.radius, 4);
+  const KeyCapStyle settings = KeyCap("⌥⌘R", KeyCapKind::settings).capStyle();
+  EXPECT_EQ(settings.fill, withOpacity(theme().scheme.surfaceContainerHighest, 0.4));
+  EXPECT_EQ(settings.border, theme().divider.color);
+  EXPECT_EQ(settings.text.letterSpacing, 1);
+  EXPECT_EQ(settings.radius, 5);
+
+  installTheme(brevantaTheme(Brightness::dark));
+  EXPECT_EQ(KeyCap("⌫", KeyCapKind::statusBar).capStyle().fill, EditorPalette::dark().panel);
+  EXPECT_EQ(&editorPalette(), &currentTheme().editor);
+  EXPECT_EQ(editorPalette(), EditorPalette::dark());
+}
+
+}  // namespace
+}  // namespace ui

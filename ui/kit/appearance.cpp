@@ -1,0 +1,119 @@
+#include "ui/kit/appearance.h"
+
+#include <optional>
+
+#include <QApplication>
+#include <QPalette>
+
+namespace ui {
+namespace {
+
+std::optional<BrevantaTheme>& installed() {
+  static std::optional<BrevantaTheme> theme;
+  return theme;
+}
+
+// Captured on first use, which installTheme makes sure happens before our own palette
+// replaces the platform's.
+QColor platformWindowColour() {
+  static const QColor colour = QGuiApplication::palette().color(QPalette::Window);
+  return colour;
+}
+
+QString rgba(const QColor& colour) {
+  return QStringLiteral("rgba(%1, %2, %3, %4)")
+      .arg(colour.red())
+      .arg(colour.green())
+      .arg(colour.blue())
+      .arg(colour.alpha());
+}
+
+QPalette paletteOf(const BrevantaTheme& theme) {
+  const ColorScheme& scheme = theme.scheme;
+  QPalette palette;
+  palette.setColor(QPalette::Window, theme.scaffoldBackground);
+  palette.setColor(QPalette::WindowText, scheme.onSurface);
+  palette.setColor(QPalette::Base, scheme.surface);
+  palette.setColor(QPalette::AlternateBase, scheme.surfaceContainerHighest);
+  palette.setColor(QPalette::Text, scheme.onSurface);
+  palette.setColor(QPalette::PlaceholderText, theme.muted);
+  palette.setColor(QPalette::Button, scheme.surface);
+  palette.setColor(QPalette::ButtonText, scheme.onSurface);
+  palette.setColor(QPalette::BrightText, scheme.onPrimary);
+  palette.setColor(QPalette::Highlight, scheme.primary);
+  palette.setColor(QPalette::HighlightedText, scheme.onPrimary);
+  palette.setColor(QPalette::Link, scheme.primary);
+  palette.setColor(QPalette::ToolTipBase, theme.tooltip.background);
+  palette.setColor(QPalette::ToolTipText, theme.tooltip.text.color);
+  palette.setColor(QPalette::Mid, theme.line);
+  palette.setColor(QPalette::Midlight, theme.line);
+  palette.setColor(QPalette::Dark, scheme.outline);
+  palette.setColor(QPalette::Shadow, scheme.outline);
+  for (const QPalette::ColorRole role :
+       {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    palette.setColor(QPalette::Disabled, role, withOpacity(scheme.onSurface, 0.38));
+  }
+  return palette;
+}
+
+// Stock widgets that the screens use as they are: tool tips and text fields.
+QString styleSheetOf(const BrevantaTheme& theme) {
+  const TooltipStyle& tip = theme.tooltip;
+  const InputFieldStyle& field = theme.inputField;
+  return QStringLiteral(
+             "QToolTip { background-color: %1; color: %2; border: none; border-radius: %3px;"
+             " padding: %4px %5px; font-size: %6px; }"
+             "QLineEdit, QPlainTextEdit, QTextEdit { background: transparent; color: %7;"
+             " border: %8px solid %9; border-radius: %10px; padding: %11px %12px;"
+             " selection-background-color: %13; selection-color: %14; }")
+      .arg(rgba(tip.background), rgba(tip.text.color))
+      .arg(tip.radius)
+      .arg(tip.padding.top())
+      .arg(tip.padding.left())
+      .arg(tip.text.size)
+      .arg(rgba(theme.scheme.onSurface))
+      .arg(field.borderWidth)
+      .arg(rgba(field.border))
+      .arg(field.radius)
+      .arg(field.contentPadding.top())
+      .arg(field.contentPadding.left())
+      .arg(rgba(theme.scheme.primary), rgba(theme.scheme.onPrimary));
+}
+
+}  // namespace
+
+Brightness desktopBrightness(const QColor& windowColour, const QString& gtkTheme) {
+  const QString variant = gtkTheme.toLower();
+  if (variant.endsWith(QLatin1String(":dark")) || variant.endsWith(QLatin1String("-dark"))) {
+    return Brightness::dark;
+  }
+  return windowColour.lightnessF() < 0.5 ? Brightness::dark : Brightness::light;
+}
+
+Brightness systemBrightness() {
+  return desktopBrightness(platformWindowColour(), qEnvironmentVariable("GTK_THEME"));
+}
+
+void installTheme(const BrevantaTheme& theme) {
+  platformWindowColour();
+  installed() = theme;
+  QApplication::setFont(fontOf(theme.fontFamilies, theme.typeScale.bodyMedium.size));
+  QApplication::setPalette(paletteOf(theme));
+  qApp->setStyleSheet(styleSheetOf(theme));
+}
+
+const BrevantaTheme& currentTheme() {
+  if (installed()) return *installed();
+  static const BrevantaTheme light = brevantaTheme(Brightness::light);
+  return light;
+}
+
+const EditorPalette& editorPalette() {
+  return editorPaletteOf(installed() ? &*installed() : nullptr);
+}
+
+const EditorPalette& editorPaletteOf(const BrevantaTheme* theme) {
+  return theme != nullptr ? theme->editor : EditorPalette::light();
+}
+
+}  // namespace ui
