@@ -6,6 +6,7 @@
 #include "host/app/app_shell.h"
 #include "host/app/main_window.h"
 #include "host/app/single_instance.h"
+#include "host/app/system_services.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

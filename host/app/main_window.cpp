@@ -5,20 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "host/app/hotkey_center.h"
-#include "host/app/single_instance.h"
-#include "host/app/status_item.h"
 #include "host/bridge/capture_bridge.h"
-#include "host/bridge/player_bridge.h"
-#include "host/desktop/clean_desktop.h"
-#include "host/desktop/source_service.h"
-#include "host/media/file_thumbnail.h"
-#include "host/media/media_service.h"
-#include "host/overlays/annotate_overlay.h"
-#include "host/overlays/camera_overlay.h"
-#include "host/overlays/region_picker.h"
-#include "host/recorder/recorder_service.h"
-#include "host/speech/speech_service.h"
 
 namespace host {
 
@@ -103,35 +90,6 @@ QSize MainWindow::decorations() const { return frameGeometry().size() - geometry
 void MainWindow::applyMinimumFrameSize() {
   const QSize content = (minimumFrameSize_ - decorations()).expandedTo(QSize(0, 0));
   if (minimumSize() != content) setMinimumSize(content);
-}
-
-CaptureServices makeSystemCaptureServices() {
-  CaptureServices services;
-  services.application = makeApplicationControl();
-  installMediaServices(services);
-  services.recording = std::make_unique<RecorderService>();
-  installSourceServices(services);
-  services.fileThumbnails = std::make_shared<MediaFileThumbnails>();
-  services.speech = std::make_unique<SphinxSpeech>(speechModelFolder());
-  services.cleanDesktop = std::make_unique<CleanDesktop>(CleanDesktopFiles::defaultFolder());
-  services.makeCameraBubble = [] {
-    return std::make_unique<CameraOverlay>(openDefaultCamera, std::make_unique<CameraFrameStore>());
-  };
-  services.makeAnnotateOverlay = [](std::function<void()> onDismiss) {
-    return std::make_unique<ScreenAnnotateOverlay>(std::move(onDismiss));
-  };
-  services.makeRegionPicker = [] { return std::make_unique<ScreenRegionPicker>(); };
-  services.makeHotkeys = [](HotkeyActions actions) {
-    return HotkeyCenter::create(std::move(actions));
-  };
-  services.makeStatusItem = [](StatusItemActions actions) {
-    return std::make_unique<StatusItemController>(std::move(actions));
-  };
-  return services;
-}
-
-PlayerEndpointFactory systemPlayerEndpoint() {
-  return [](engine::BinaryMessenger& messenger) { return std::make_unique<PlayerBridge>(messenger); };
 }
 
 }  // namespace host

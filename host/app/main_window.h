@@ -9,7 +9,7 @@
 #include "engine/engine.h"
 #include "host/contract/capture_services.h"
 #include "host/contract/player_endpoint.h"
-#include "host/contract/window_resize.h"
+#include "host/contract/window_control.h"
 
 namespace host {
 
@@ -17,7 +17,7 @@ class CaptureBridge;
 
 // The one main window: embeds the engine's content and holds the two bridges for the life
 // of the process. Closing it quits the program. Main thread only.
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public WindowControl {
   Q_OBJECT
 
  public:
@@ -38,14 +38,13 @@ class MainWindow : public QMainWindow {
   // Runs an application linked into the program instead (tests).
   void startApplication(engine::AppEntry entry);
 
-  // Switches to an interface surface: the minimum frame size first, then the frame for
-  // the content size, top edge kept and fitted into the screen's available area.
-  void applySurface(const SurfaceSize& size);
+  // WindowControl, for the capture bridge.
+  void applySurface(const SurfaceSize& size) override;
+  void bringToFront() override;
+
   // The minimum size of the whole frame, decorations included.
   void setMinimumFrameSize(const QSize& size);
   void centreOnScreen();
-  // Restores the window when minimised, raises it and makes it the active window.
-  void bringToFront();
 
   engine::Engine& engine() { return *engine_; }
 
@@ -64,10 +63,5 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<PlayerEndpoint> playerBridge_;
   QSize minimumFrameSize_;
 };
-
-// The services of this build and the player's endpoint, as the program runs them. Each
-// area of the host wires its implementation in here.
-CaptureServices makeSystemCaptureServices();
-PlayerEndpointFactory systemPlayerEndpoint();
 
 }  // namespace host

@@ -11,7 +11,6 @@
 #include "base/errors.h"
 #include "base/log.h"
 #include "engine/threads.h"
-#include "host/app/main_window.h"
 #include "host/bridge/capture_arguments.h"
 #include "host/bridge/capture_replies.h"
 #include "host/contract/capture_error.h"
@@ -26,7 +25,7 @@ constexpr std::chrono::milliseconds kRelaunchQuitDelay{100};
 
 }  // namespace
 
-CaptureBridge::CaptureBridge(engine::BinaryMessenger& messenger, MainWindow* window,
+CaptureBridge::CaptureBridge(engine::BinaryMessenger& messenger, WindowControl* window,
                              CaptureServices services)
     : services_(std::move(services)),
       channel_(std::make_shared<engine::MethodChannel>(messenger, kChannelName)),

@@ -11,10 +11,9 @@
 #include "engine/binary_messenger.h"
 #include "engine/method_channel.h"
 #include "host/contract/capture_services.h"
+#include "host/contract/window_control.h"
 
 namespace host {
-
-class MainWindow;
 
 // The host's end of the channel "brevanta/capture": dispatches the application's calls to
 // the services, answers each on the main thread, holds the running recording and the
@@ -25,9 +24,9 @@ class CaptureBridge : public QObject {
   inline static const std::string kChannelName = "brevanta/capture";
 
   // In this order: restores a clean desktop that an earlier run left engaged, installs the
-  // method handler, the global hot keys and the tray item. `window` may be null; it is
-  // held weakly. `messenger` must outlive the bridge.
-  CaptureBridge(engine::BinaryMessenger& messenger, MainWindow* window,
+  // method handler, the global hot keys and the tray item. `window` may be null;
+  // `window` and `messenger` must outlive the bridge.
+  CaptureBridge(engine::BinaryMessenger& messenger, WindowControl* window,
                 CaptureServices services);
   ~CaptureBridge() override;
 
@@ -82,6 +81,7 @@ class CaptureBridge : public QObject {
   // Immutable after construction.
   CaptureServices services_;
   std::shared_ptr<const engine::MethodChannel> channel_;
+  WindowControl* window_;  // may be null
 
   // Main thread only.
   std::shared_ptr<Recording> recorder_;
@@ -91,7 +91,6 @@ class CaptureBridge : public QObject {
   std::unique_ptr<StatusItem> statusItem_;
   std::unique_ptr<RegionPicker> regionPicker_;
   std::unique_ptr<AnnotateOverlay> annotateOverlay_;
-  QPointer<MainWindow> window_;
 
   // Last, so that no call arrives while the rest is being torn down.
   engine::Registration handler_;

@@ -280,8 +280,8 @@ class ApplicationControl {
   virtual void terminate() = 0;
 };
 
-// Everything the capture bridge serves its methods with. The main window fills it; every
-// slot may be empty.
+// Everything the capture bridge serves its methods with. The program fills it
+// (host/app/system_services.h), tests with fakes; every slot may be empty.
 struct CaptureServices {
   std::unique_ptr<PermissionService> permissions;
   std::unique_ptr<SourceService> sources;

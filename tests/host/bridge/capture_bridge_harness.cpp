@@ -221,7 +221,7 @@ CaptureServices fakeServices(const std::shared_ptr<FakeWorld>& world) {
   return services;
 }
 
-BridgeHarness::BridgeHarness(CaptureServices services, MainWindow* window)
+BridgeHarness::BridgeHarness(CaptureServices services, WindowControl* window)
     : app_(
           CaptureBridge::kChannelName,
           [this](const engine::MethodCall& call) { hostCalls.push_back(call.method); },

@@ -95,7 +95,7 @@ CaptureServices fakeServices(const std::shared_ptr<FakeWorld>& world);
 
 class BridgeHarness {
  public:
-  explicit BridgeHarness(CaptureServices services, MainWindow* window = nullptr);
+  explicit BridgeHarness(CaptureServices services, WindowControl* window = nullptr);
   ~BridgeHarness();
 
   // Sends a call and runs the main loop until its reply has come.
