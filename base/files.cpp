@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <random>
 
 #include "base/errors.h"
@@ -135,10 +134,10 @@ bool fileExists(const std::filesystem::path& path) {
   return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
-std::filesystem::path homeDirectory() {
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || *home == '\0') return ".";
-  return home;
+void createFolders(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) throw FileError("Creation failed", folder.string(), error.value());
 }
 
 }  // namespace base

@@ -23,7 +23,7 @@ std::string readFile(const std::filesystem::path& path);
 // True when `path` names something that is not a directory (symbolic links followed).
 bool fileExists(const std::filesystem::path& path);
 
-// The value of HOME, or "." when it is unset or empty.
-std::filesystem::path homeDirectory();
+// Creates `folder` with every missing parent; an existing folder is fine. Throws FileError.
+void createFolders(const std::filesystem::path& folder);
 
 }  // namespace base

@@ -217,7 +217,10 @@ void printRow(const char* measure, double ours, double baseline) {
 int main(int argc, char** argv) {
   std::string home = (fs::temp_directory_path() / "bctl-XXXXXX").string();
   if (::mkdtemp(home.data()) == nullptr) return 1;
+  // Every file of the program below that folder, the control socket too.
   ::setenv("HOME", home.c_str(), 1);
+  ::setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
+  ::unsetenv("XDG_CONFIG_HOME");
   QCoreApplication app(argc, argv);
 
   // A recorder whose host never answers: "status" only reads the store.

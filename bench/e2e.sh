@@ -21,8 +21,8 @@ source "$(dirname "$0")/lib/side_by_side.sh"
 # A short folder: the socket path must fit the 108 bytes of a Unix socket address.
 work=$(mktemp -d /tmp/bvbench.XXXXXX)
 home=$work/home
-sock="$home/Library/Application Support/brevanta/control.sock"
-recordings=$home/Movies/Brevanta
+sock=$home/runtime/brevanta/control.sock
+recordings=$home/Videos/Brevanta
 brevanta_pid=""
 echo_pid=""
 cleanup() {

@@ -1,11 +1,10 @@
 #include "core/prefs_store.h"
 
-#include <system_error>
-
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/json.h"
 #include "base/strings.h"
+#include "base/user_folders.h"
 
 namespace core {
 
@@ -27,8 +26,7 @@ bool take(const base::Json& object, const char* key, bool (base::Json::*isWanted
 }  // namespace
 
 PrefsStore::PrefsStore()
-    : PrefsStore(base::homeDirectory() / "Library" / "Application Support" / "brevanta" /
-                 "prefs.json") {}
+    : PrefsStore(base::preferencesFile()) {}
 
 PrefsStore::PrefsStore(std::filesystem::path file) : file_(std::move(file)) { read(); }
 
@@ -51,11 +49,7 @@ void PrefsStore::read() {
 
 void PrefsStore::save() {
   const std::filesystem::path folder = file_.parent_path();
-  if (!folder.empty()) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) throw base::FileError("Creation failed", folder.string(), error.value());
-  }
+  if (!folder.empty()) base::createFolders(folder);
   base::Json json = base::Json::object();
   json["maxEdge"] = maxEdge_;
   json["fps"] = fps_;

@@ -16,8 +16,7 @@ inline constexpr std::int64_t kDefaultFps = 30;
 
 class PrefsStore : public base::ChangeNotifier {
  public:
-  // "<HOME>/Library/Application Support/brevanta/prefs.json" ("." for an unset HOME), read
-  // now. Never fails: an unreadable or malformed file keeps the defaults of the keys from
+  // base::preferencesFile(), read now. Never fails: an unreadable or malformed file keeps the defaults of the keys from
   // the first bad one on.
   PrefsStore();
   // The same over another file.

@@ -5,12 +5,12 @@
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/strings.h"
+#include "base/user_folders.h"
 
 namespace services {
 
 FileAiKeyStore::FileAiKeyStore()
-    : FileAiKeyStore(base::homeDirectory() / "Library" / "Application Support" / "brevanta" /
-                     "anthropic.key") {}
+    : FileAiKeyStore(base::aiKeyFile()) {}
 
 FileAiKeyStore::FileAiKeyStore(std::filesystem::path path) : path_(std::move(path)) {}
 
@@ -27,11 +27,7 @@ QCoro::Task<std::optional<std::string>> FileAiKeyStore::read() {
 }
 
 QCoro::Task<void> FileAiKeyStore::write(std::string key) {
-  std::error_code error;
-  std::filesystem::create_directories(path_.parent_path(), error);
-  if (error) {
-    throw base::FileError("Creation failed", path_.parent_path().string(), error.value());
-  }
+  base::createFolders(path_.parent_path());
   base::writeFileAtomically(path_, base::trim(key), base::FileMode::ownerOnly);
   co_return;
 }

@@ -26,7 +26,7 @@ class AiKeyStore {
 // file work synchronously and throw base::FileError on failure.
 class FileAiKeyStore final : public AiKeyStore {
  public:
-  // "<HOME>/Library/Application Support/brevanta/anthropic.key", HOME read now.
+  // base::aiKeyFile(), as it is now.
   FileAiKeyStore();
   explicit FileAiKeyStore(std::filesystem::path path);
 

@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/json.h"
+#include "base/user_folders.h"
 
 namespace services {
 
@@ -24,9 +25,7 @@ bool readString(const base::Json& object, const char* key, std::string& into) {
 }  // namespace
 
 DriveConfig::DriveConfig()
-    : DriveConfig(base::homeDirectory() / "Library" / "Application Support" / "brevanta" /
-                      "drive_config.json",
-                  googleClient()) {}
+    : DriveConfig(base::driveConfigFile(), googleClient()) {}
 
 DriveConfig::DriveConfig(std::filesystem::path path, GoogleClient client)
     : path_(std::move(path)), client_(std::move(client)) {}

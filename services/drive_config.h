@@ -12,8 +12,7 @@ namespace services {
 // file "drive_config.json" is read, but its values reach no request. Main thread only.
 class DriveConfig {
  public:
-  // "<HOME>/Library/Application Support/brevanta/drive_config.json", HOME read now, and
-  // the program's client setting.
+  // base::driveConfigFile(), as it is now, and the program's client setting.
   DriveConfig();
   DriveConfig(std::filesystem::path path, GoogleClient client);
 

@@ -6,6 +6,7 @@
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/json.h"
+#include "base/user_folders.h"
 
 namespace services {
 
@@ -46,8 +47,7 @@ base::Json tokenOrNull(const std::optional<std::string>& token) {
 }  // namespace
 
 TokenStore::TokenStore()
-    : TokenStore(base::homeDirectory() / "Library" / "Application Support" / "brevanta" /
-                 "drive_token.json") {}
+    : TokenStore(base::driveTokenFile()) {}
 
 TokenStore::TokenStore(std::filesystem::path path) : path_(std::move(path)) {}
 
@@ -66,11 +66,7 @@ void TokenStore::loadInto(GoogleTokens& tokens) const {
 }
 
 void TokenStore::save(const GoogleTokens& tokens) const {
-  std::error_code error;
-  std::filesystem::create_directories(path_.parent_path(), error);
-  if (error) {
-    throw base::FileError("Creation failed", path_.parent_path().string(), error.value());
-  }
+  base::createFolders(path_.parent_path());
   base::Json json = base::Json::object();
   json["access"] = tokenOrNull(tokens.access);
   json["refresh"] = tokenOrNull(tokens.refresh);

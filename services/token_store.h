@@ -25,7 +25,7 @@ struct GoogleTokens {
 // All calls are synchronous; main thread only.
 class TokenStore {
  public:
-  // "<HOME>/Library/Application Support/brevanta/drive_token.json", HOME read now.
+  // base::driveTokenFile(), as it is now.
   TokenStore();
   explicit TokenStore(std::filesystem::path path);
 

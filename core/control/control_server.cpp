@@ -10,6 +10,7 @@
 #include <QSocketNotifier>
 
 #include "base/errors.h"
+#include "base/user_folders.h"
 #include "core/control/control_connection.h"
 
 namespace core {
@@ -30,7 +31,7 @@ ControlServer::~ControlServer() {
 
 QCoro::Task<std::string> ControlServer::start() {
   if (listener_.valid()) throw base::StateError("control server already started");
-  const std::filesystem::path path = controlSocketPath();
+  const std::filesystem::path path = base::controlSocketFile();
   listener_ = listenAt(path);
   acceptNotifier_ = std::make_unique<QSocketNotifier>(listener_.get(), QSocketNotifier::Read);
   QObject::connect(acceptNotifier_.get(), &QSocketNotifier::activated, acceptNotifier_.get(),

@@ -31,7 +31,7 @@ class ControlServer {
   ControlServer(const ControlServer&) = delete;
   ControlServer& operator=(const ControlServer&) = delete;
 
-  // Makes the socket at controlSocketPath() (see listenAt) and starts serving; gives the
+  // Makes the socket at base::controlSocketFile() (see listenAt) and starts serving; gives the
   // path. Fails with base::FileError when the socket cannot be made, and with
   // base::StateError when the server was started before.
   QCoro::Task<std::string> start();

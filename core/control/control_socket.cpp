@@ -26,9 +26,7 @@ constexpr int kListenBacklog = 64;
 
 // The folder exists as a directory that only its owner can enter.
 void makePrivateFolder(const std::filesystem::path& folder) {
-  std::error_code error;
-  std::filesystem::create_directories(folder.parent_path(), error);
-  if (error) fail("Creation failed", folder.parent_path(), error.value());
+  base::createFolders(folder.parent_path());
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) fail("Creation failed", folder, errno);
   // An existing folder (made by an earlier version, or by hand) is narrowed too.
   if (::chmod(folder.c_str(), 0700) != 0) fail("Cannot set the mode", folder, errno);
@@ -86,10 +84,6 @@ int SocketDescriptor::release() {
   const int fd = fd_;
   fd_ = -1;
   return fd;
-}
-
-std::filesystem::path controlSocketPath() {
-  return base::homeDirectory() / "Library/Application Support/brevanta/control.sock";
 }
 
 SocketDescriptor listenAt(const std::filesystem::path& path) {

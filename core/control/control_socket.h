@@ -30,9 +30,6 @@ class SocketDescriptor {
   int fd_ = -1;
 };
 
-// "<HOME>/Library/Application Support/brevanta/control.sock" ("." for an unset HOME).
-std::filesystem::path controlSocketPath();
-
 // A listening Unix stream socket (non-blocking, close-on-exec) at `path`, replacing a file
 // left there by an earlier run. The folder is made when missing and set to mode 0700; the
 // socket is bound under a temporary name in a fresh private folder inside it, set to mode

@@ -74,12 +74,6 @@ std::string shareFolderPath(const std::string& sidecarPath) {
          " — share";
 }
 
-void createFolder(const std::string& path) {
-  std::error_code error;
-  std::filesystem::create_directories(path, error);
-  if (error) throw base::FileError("Cannot create directory", path, error.message());
-}
-
 // Removes a temporary render when its scope ends, however it ends.
 class RemovedAtEnd {
  public:
@@ -169,7 +163,7 @@ QCoro::Task<std::optional<std::string>> StoryboardStore::exportShareFolder() {
   auto self = shared_from_this();
   auto steps = [this]() -> QCoro::Task<std::string> {
     const std::string folder = shareFolderPath(sidecarPath_);
-    createFolder(folder);
+    base::createFolders(folder);
     co_await renderCut(folder + "/video.mp4");
     base::writeFileAtomically(folder + "/index.html",
                               PlayerPage::generate(sidecar(), storyboard()));

@@ -5,6 +5,7 @@
 #include "base/async.h"
 #include "base/files.h"
 #include "base/log.h"
+#include "base/user_folders.h"
 
 namespace core {
 
@@ -37,7 +38,7 @@ RecorderStore::RecorderStore(std::shared_ptr<CaptureChannel> capture,
     : capture_(std::move(capture)),
       prefs_(std::move(prefs)),
       clock_(clock),
-      recordingsDir_((base::homeDirectory() / "Movies" / "Brevanta").string()),
+      recordingsDir_(base::recordingsFolder().string()),
       ticker_(std::make_unique<QTimer>()) {
   ticker_->setInterval(kTickInterval);
   QObject::connect(ticker_.get(), &QTimer::timeout, [this] { onTick(); });

@@ -37,7 +37,7 @@ std::string_view recorderPhaseName(RecorderPhase phase);
 class RecorderStore : public base::ChangeNotifier,
                       public std::enable_shared_from_this<RecorderStore> {
  public:
-  // Takes in "<HOME>/Movies/Brevanta" ("." for an unset HOME). `clock` must outlive the
+  // Takes in base::recordingsFolder(), as it is now. `clock` must outlive the
   // store: its wall clock names takes and stamps their creation, its monotonic clock
   // measures recorded time.
   static std::shared_ptr<RecorderStore> create(std::shared_ptr<CaptureChannel> capture,

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "base/errors.h"
+#include "base/files.h"
 #include "base/json.h"
 #include "base/log.h"
 #include "base/numbers.h"
@@ -17,12 +18,6 @@ namespace {
 
 constexpr const char* kGenerator = "brevanta/0.1.0";
 constexpr std::int64_t kScrapMs = 10000;
-
-void createFolder(const std::string& folder) {
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) throw base::FileError("Creation failed", folder, error.value());
-}
 
 std::string lastPathComponent(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -60,7 +55,7 @@ QCoro::Task<void> RecorderStore::startRecording() {
   bool failed = false;
   try {
     const std::string path = newTakePath(recordingsDir_, clock_.now());
-    createFolder(recordingsDir_);
+    base::createFolders(recordingsDir_);
     if (prefs_->cleanDesktop()) {
       cleanDesktopAsked = true;
       co_await capture_->setCleanDesktop(true);

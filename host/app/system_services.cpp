@@ -1,5 +1,6 @@
 #include "host/app/system_services.h"
 
+#include "base/user_folders.h"
 #include "host/app/hotkey_center.h"
 #include "host/app/single_instance.h"
 #include "host/app/status_item.h"
@@ -24,7 +25,7 @@ CaptureServices makeSystemCaptureServices() {
   installSourceServices(services);
   services.fileThumbnails = std::make_shared<MediaFileThumbnails>();
   services.speech = std::make_unique<SphinxSpeech>(speechModelFolder());
-  services.cleanDesktop = std::make_unique<CleanDesktop>(CleanDesktopFiles::defaultFolder());
+  services.cleanDesktop = std::make_unique<CleanDesktop>(base::configFolder());
   services.makeCameraBubble = [] {
     return std::make_unique<CameraOverlay>(openDefaultCamera, std::make_unique<CameraFrameStore>());
   };

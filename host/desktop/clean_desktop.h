@@ -14,7 +14,7 @@ namespace host {
 // longer than writing two small files.
 class CleanDesktop final : public CleanDesktopService {
  public:
-  // `folder` holds the two files (CleanDesktopFiles::defaultFolder() for the user's).
+  // `folder` holds the two files (base::configFolder() for the user's).
   explicit CleanDesktop(std::filesystem::path folder) : files_(std::move(folder)) {}
 
   // In this order, stopping at the first failure (FileError or CaptureError): creates the

@@ -1,11 +1,6 @@
 #include "host/desktop/clean_desktop_files.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <system_error>
-#include <vector>
 
 #include <QBuffer>
 #include <QImage>
@@ -22,17 +17,6 @@ namespace {
 
 constexpr int kBackdropSide = 64;  // pixels
 
-std::filesystem::path accountHome() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
-  std::vector<char> buffer(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found) {
-    return found->pw_dir;
-  }
-  return ".";
-}
-
 }  // namespace
 
 QColor backdropColour() { return QColor::fromRgbF(0.13f, 0.15f, 0.17f, 1.0f); }
@@ -48,15 +32,7 @@ std::string renderBackdropPng() {
   return png.toStdString();
 }
 
-std::filesystem::path CleanDesktopFiles::defaultFolder() {
-  return accountHome() / "Library" / "Application Support" / "brevanta";
-}
-
-void CleanDesktopFiles::createFolder() const {
-  std::error_code error;
-  std::filesystem::create_directories(folder_, error);
-  if (error) throw base::FileError("Cannot create directory", folder_.string(), error.message());
-}
+void CleanDesktopFiles::createFolder() const { base::createFolders(folder_); }
 
 void CleanDesktopFiles::ensureBackdrop() const {
   if (base::fileExists(backdropPath())) return;

@@ -22,10 +22,6 @@ class CleanDesktopFiles {
   inline static const std::string kBackdropName = "clean-backdrop.png";
   inline static const std::string kRestoreName = "clean-desktop-restore.json";
 
-  // The user's folder: the home folder (HOME, else the account's), then
-  // "Library/Application Support/brevanta".
-  static std::filesystem::path defaultFolder();
-
   explicit CleanDesktopFiles(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
   // Creates the folder with every missing parent. Throws FileError.

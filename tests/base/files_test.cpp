@@ -167,6 +167,24 @@ TEST_F(FilesTest, ReadFailuresNameThePath) {
   EXPECT_THROW(readFile(folder()), FileError);
 }
 
+TEST_F(FilesTest, CreateFoldersMakesEveryMissingParentOrSaysWhy) {
+  const fs::path nested = folder() / "a" / "b" / "c";
+  createFolders(nested);
+  createFolders(nested);  // there already
+  EXPECT_TRUE(fs::is_directory(nested));
+
+  writeFileAtomically(folder() / "file", "in the way");
+  const fs::path blocked = folder() / "file" / "sub";
+  try {
+    createFolders(blocked);
+    FAIL() << "no failure";
+  } catch (const FileError& failure) {
+    EXPECT_TRUE(std::string(failure.what()).starts_with("Creation failed, path = '" +
+                                                        blocked.string() + "' (OS Error: "))
+        << failure.what();
+  }
+}
+
 TEST_F(FilesTest, ExistsMeansSomethingOtherThanAFolder) {
   const fs::path file = folder() / "file";
   writeFileAtomically(file, "x");
@@ -180,19 +198,6 @@ TEST_F(FilesTest, ExistsMeansSomethingOtherThanAFolder) {
   EXPECT_FALSE(fileExists(folder() / "link-to-dir"));
   EXPECT_FALSE(fileExists(folder() / "dangling"));
   EXPECT_FALSE(fileExists(folder() / "nothing"));
-}
-
-TEST(HomeDirectory, FallsBackToTheCurrentFolder) {
-  const char* current = std::getenv("HOME");
-  const std::optional<std::string> saved =
-      current ? std::optional<std::string>(current) : std::nullopt;
-  ::setenv("HOME", "/home/someone", 1);
-  EXPECT_EQ(homeDirectory(), fs::path("/home/someone"));
-  ::setenv("HOME", "", 1);
-  EXPECT_EQ(homeDirectory(), fs::path("."));
-  ::unsetenv("HOME");
-  EXPECT_EQ(homeDirectory(), fs::path("."));
-  if (saved) ::setenv("HOME", saved->c_str(), 1);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "base/files.h"
 #include "support/run_task.h"
-#include "temporary_home.h"
+#include "support/environment_variable.h"
 
 namespace {
 

@@ -8,18 +8,17 @@
 
 #include "base/errors.h"
 #include "base/files.h"
-#include "temporary_home.h"
+#include "support/temporary_home.h"
 
 namespace {
 
 using core::PrefsStore;
-using testing_support::EnvironmentVariable;
 using testing_support::TemporaryHome;
 
 class PrefsStoreTest : public testing::Test {
  protected:
   std::filesystem::path prefsFile() const {
-    return std::filesystem::path(home.path()) / "Library/Application Support/brevanta/prefs.json";
+    return std::filesystem::path(home.configFolder()) / "prefs.json";
   }
   void writePrefs(const std::string& bytes) {
     std::filesystem::create_directories(prefsFile().parent_path());
@@ -153,11 +152,6 @@ TEST_F(PrefsStoreTest, AFailedSaveReachesTheCallerWithTheValueInMemoryAndNobodyN
   EXPECT_EQ(prefs.fps(), 60);
   EXPECT_EQ(notified, 0);
 
-}
-
-TEST(PrefsStorePath, FallsBackToTheCurrentFolderWithoutHome) {
-  const EnvironmentVariable noHome("HOME", nullptr);
-  EXPECT_EQ(PrefsStore().file(), "./Library/Application Support/brevanta/prefs.json");
 }
 
 }  // namespace

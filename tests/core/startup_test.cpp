@@ -10,7 +10,7 @@
 #include "fake_host.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
-#include "temporary_home.h"
+#include "support/temporary_home.h"
 #include "tests/core/control/control_client.h"
 #include "tests/core/recorder/recorder_store_fixture.h"
 
@@ -25,16 +25,14 @@ using testing_support::sourceValue;
 
 class StartupTest : public testing::Test {
  protected:
-  std::string supportFolder() const { return home.path() + "/Library/Application Support/brevanta"; }
-
   testing_support::TemporaryHome home;
   testing_support::MessengerPair messengers;
   testing_support::FakeHost host{*messengers.host, core::kCaptureChannelName};
 };
 
 TEST_F(StartupTest, MakesTheCoreAndServesTheControlSocketWithoutWaiting) {
-  fs::create_directories(supportFolder());
-  base::writeFileAtomically(supportFolder() + "/prefs.json", R"({"fps": 60})");
+  fs::create_directories(home.configFolder());
+  base::writeFileAtomically(home.configFolder() + "/prefs.json", R"({"fps": 60})");
   host.replyAlways("permissions", grants(false, false, false));
 
   auto app = core::startAppCore(*messengers.app);
@@ -46,8 +44,8 @@ TEST_F(StartupTest, MakesTheCoreAndServesTheControlSocketWithoutWaiting) {
   EXPECT_EQ(host.log().front(), "permissions");
   EXPECT_NO_THROW(host.callApplication("hotkeyScrap"));
 
-  ASSERT_TRUE(processEventsUntil([&] { return fs::exists(supportFolder() + "/control.sock"); }));
-  ControlClient client(supportFolder() + "/control.sock");
+  ASSERT_TRUE(processEventsUntil([&] { return fs::exists(home.configFolder() + "/control.sock"); }));
+  ControlClient client(home.configFolder() + "/control.sock");
   EXPECT_EQ(client.ask(R"({"id":1,"method":"status"})"),
             R"({"id":1,"ok":true,"result":{"phase":"needsPermission","elapsedMs":0,"lastSavedPath":null,"selectedSource":null}})");
   // The editor's methods follow the recorder's in the same table.
@@ -56,7 +54,7 @@ TEST_F(StartupTest, MakesTheCoreAndServesTheControlSocketWithoutWaiting) {
 }
 
 TEST_F(StartupTest, WithoutAControlSocketTheRecorderStillWorks) {
-  base::writeFileAtomically(home.path() + "/Library", "a file where a folder belongs");
+  base::writeFileAtomically(home.path() + "/.config", "a file where a folder belongs");
   host.replyAlways("permissions", grants(true, true, false));
   host.replyAlways("listSources",
                    engine::Value(engine::ValueList{sourceValue("display", 1, "Built-in Display")}));

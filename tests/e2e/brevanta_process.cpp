@@ -289,10 +289,10 @@ void BrevantaProcess::kill() {
 }
 
 fs::path BrevantaProcess::socketPath() const {
-  return home_ / "Library/Application Support/brevanta/control.sock";
+  return home_ / "runtime/brevanta/control.sock";
 }
 
-fs::path BrevantaProcess::recordingsDir() const { return home_ / "Movies/Brevanta"; }
+fs::path BrevantaProcess::recordingsDir() const { return home_ / "Videos/Brevanta"; }
 
 std::string BrevantaProcess::output() const {
   try {

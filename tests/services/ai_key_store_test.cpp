@@ -5,13 +5,13 @@
 #include <optional>
 #include <string>
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "base/errors.h"
 #include "base/files.h"
 #include "services/ai_key_store.h"
 #include "services/ai_test_support.h"
+#include "support/temporary_home.h"
 
 namespace services {
 namespace {
@@ -30,28 +30,11 @@ unsigned permissionBits(const fs::path& path) {
 // Every test gets a fresh HOME, as the store finds its file through it.
 class FileAiKeyStoreTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(home_.isValid());
-    const char* previous = std::getenv("HOME");
-    if (previous != nullptr) previousHome_ = previous;
-    ::setenv("HOME", home_.path().toStdString().c_str(), 1);
-  }
-  void TearDown() override {
-    if (previousHome_) {
-      ::setenv("HOME", previousHome_->c_str(), 1);
-    } else {
-      ::unsetenv("HOME");
-    }
-  }
-
-  fs::path home() const { return home_.path().toStdString(); }
-  fs::path keyFile() const {
-    return home() / "Library" / "Application Support" / "brevanta" / "anthropic.key";
-  }
+  fs::path home() const { return home_.path(); }
+  fs::path keyFile() const { return fs::path(home_.configFolder()) / "anthropic.key"; }
 
  private:
-  QTemporaryDir home_;
-  std::optional<std::string> previousHome_;
+  testing_support::TemporaryHome home_;
 };
 
 TEST_F(FileAiKeyStoreTest, WritesTheTrimmedKeyOwnerOnlyAndReadsItBack) {
@@ -115,11 +98,11 @@ TEST_F(FileAiKeyStoreTest, KeepsThePathItWasMadeWith) {
 
 TEST_F(FileAiKeyStoreTest, FailuresReachTheCaller) {
   // The folder cannot be made where a file stands in its way.
-  base::writeFileAtomically(home() / "Library", "not a folder");
+  base::writeFileAtomically(home() / ".config", "not a folder");
   FileAiKeyStore store;
   const std::exception_ptr failure = failureOf(store.write("sk-key"));
   EXPECT_TRUE(isFailureOf<base::FileError>(failure));
-  EXPECT_NE(testing_support::failureText(failure).find("Application Support"), std::string::npos);
+  EXPECT_NE(testing_support::failureText(failure).find(".config"), std::string::npos);
   EXPECT_EQ(runTask(store.read()), std::nullopt);
 }
 

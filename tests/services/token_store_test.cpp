@@ -8,6 +8,7 @@
 #include "base/files.h"
 #include "services/google_test_support.h"
 #include "services/token_store.h"
+#include "support/temporary_home.h"
 
 namespace services {
 namespace {
@@ -80,9 +81,9 @@ TEST_F(TokenStoreTest, MissingFileLoadsNothingAndRemovesQuietly) {
   EXPECT_FALSE(std::filesystem::exists(tokenFile()));
 }
 
-TEST(TokenStoreDefaults, LivesUnderHome) {
-  EXPECT_EQ(TokenStore().path(), base::homeDirectory() / "Library" / "Application Support" /
-                                     "brevanta" / "drive_token.json");
+TEST(TokenStoreDefaults, LivesInTheConfigFolder) {
+  const testing_support::TemporaryHome home;
+  EXPECT_EQ(TokenStore().path(), std::filesystem::path(home.configFolder()) / "drive_token.json");
 }
 
 }  // namespace

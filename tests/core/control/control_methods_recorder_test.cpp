@@ -185,7 +185,7 @@ void touch(const fs::path& path, std::int64_t seconds, long nanoseconds, std::si
 TEST_F(ControlRecorderMethodsTest, TakesAreListedNewestFirst) {
   EXPECT_EQ(ask(R"({"id":1,"method":"takes.list"})"), R"({"id":1,"ok":true,"result":[]})" "\n");
 
-  const fs::path folder = home.path() + "/Movies/Brevanta";
+  const fs::path folder = home.recordingsFolder();
   fs::create_directories(folder / "folder.mp4");
   touch(folder / "old.mp4", 1700000000, 999999999, 3);
   touch(folder / "new.mp4", 1800000000, 1000000, 5);

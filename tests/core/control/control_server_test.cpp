@@ -26,7 +26,7 @@
 #include "core/control/control_server.h"
 #include "support/run_task.h"
 #include "tests/core/control/control_client.h"
-#include "tests/core/temporary_home.h"
+#include "support/temporary_home.h"
 
 namespace {
 
@@ -58,15 +58,16 @@ class ControlServerTest : public testing::Test {
 
   void openGate() { *gate_ = true; }
 
-  fs::path folder() const { return fs::path(home.path()) / "Library/Application Support/brevanta"; }
+  fs::path folder() const { return fs::path(home.path()) / "run/brevanta"; }
   std::string socketPath() const { return (folder() / "control.sock").string(); }
 
   testing_support::TemporaryHome home;
+  testing_support::EnvironmentVariable runtime{"XDG_RUNTIME_DIR", (home.path() + "/run").c_str()};
   std::shared_ptr<bool> gate_ = std::make_shared<bool>(false);
   core::ControlServer server{table()};
 };
 
-TEST_F(ControlServerTest, AnswersOverItsSocketInTheApplicationSupportFolder) {
+TEST_F(ControlServerTest, AnswersOverItsSocketInTheRuntimeFolder) {
   EXPECT_EQ(start(), socketPath());
   ControlClient client(socketPath());
   EXPECT_EQ(client.ask(R"({"id":"x","method":"echo","params":{"a":[1,2.5,null]}})"),
@@ -243,8 +244,8 @@ TEST_F(ControlServerTest, StartFailsAndLeavesNothingBehind) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder()), fs::directory_iterator()), 1);
   EXPECT_THROW(start(), base::FileError);  // and it may be tried again
 
-  testing_support::EnvironmentVariable longHome(
-      "HOME", (home.path() + "/" + std::string(60, 'h')).c_str());
+  testing_support::EnvironmentVariable longRuntime(
+      "XDG_RUNTIME_DIR", (home.path() + "/" + std::string(80, 'r')).c_str());
   core::ControlServer other{table()};
   try {
     start(other);

@@ -21,7 +21,7 @@
 #include "support/run_task.h"
 #include "tests/core/editor/storyboard_store_fixture.h"
 #include "tests/core/fake_clock.h"
-#include "tests/core/temporary_home.h"
+#include "support/environment_variable.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "tests/core/temporary_home.h"
+#include "support/environment_variable.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "support/run_task.h"
 #include "tests/core/fake_clock.h"
 #include "tests/core/fake_host.h"
-#include "tests/core/temporary_home.h"
+#include "support/temporary_home.h"
 
 // A recorder store over the real capture channel, with the host played by the test, a
 // fake clock, a temporary HOME and a time zone three hours east of UTC.
@@ -80,7 +80,7 @@ class RecorderStoreTest : public testing::Test {
     return path != nullptr && path->asString() != nullptr ? *path->asString() : std::string();
   }
   std::string takePath(const std::string& baseName) const {
-    return home.path() + "/Movies/Brevanta/" + baseName;
+    return home.recordingsFolder() + "/" + baseName;
   }
   std::size_t callsOf(const std::string& method) const {
     return static_cast<std::size_t>(std::count(host.log().begin(), host.log().end(), method));

@@ -33,7 +33,7 @@ class RecorderRecordingTest : public testing_support::RecorderStoreTest {
     std::vector<std::string> names;
     std::error_code error;
     for (const auto& entry :
-         std::filesystem::directory_iterator(home.path() + "/Movies/Brevanta", error)) {
+         std::filesystem::directory_iterator(home.recordingsFolder(), error)) {
       if (entry.path().string().ends_with(".quorvane.json")) {
         names.push_back(entry.path().filename().string());
       }
@@ -70,7 +70,7 @@ TEST_F(RecorderRecordingTest, StartSendsTheTakePathSwitchesAndPreferences) {
                                       {"micDevice", "usb-1"},
                                       {"maxEdge", 1920},
                                       {"fps", 30}}));
-  EXPECT_TRUE(std::filesystem::is_directory(home.path() + "/Movies/Brevanta"));
+  EXPECT_TRUE(std::filesystem::is_directory(home.recordingsFolder()));
   EXPECT_EQ(store->phase(), Phase::recording);
   EXPECT_TRUE(store->tickerRunning());
   EXPECT_EQ(callsOf("cleanDesktop"), 0u);
@@ -88,8 +88,8 @@ TEST_F(RecorderRecordingTest, ATakeNameInUseGetsANumber) {
        "Brevanta 2026-12-01 at 21.40.09 (3).mp4"},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove_all(home.path() + "/Movies/Brevanta");
-    std::filesystem::create_directories(home.path() + "/Movies/Brevanta");
+    std::filesystem::remove_all(home.recordingsFolder());
+    std::filesystem::create_directories(home.recordingsFolder());
     for (const char* name : c.existing) base::writeFileAtomically(takePath(name), "taken");
     const Value arguments = start();
     EXPECT_EQ(pathOf(arguments), takePath(c.expected));

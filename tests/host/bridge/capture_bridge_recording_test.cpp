@@ -19,7 +19,7 @@ class CaptureBridgeRecordingTest : public ::testing::Test {
 
   static ValueMap startArguments() {
     return {{"kind", "window"}, {"id", 42}, {"mic", false}, {"systemAudio", true},
-            {"path", "/home/u/Movies/Brevanta/take.mp4"}};
+            {"path", "/home/u/Videos/Brevanta/take.mp4"}};
   }
   void expectNotRecording(const Reply& reply, const char* what) {
     EXPECT_EQ(reply.code, "not_recording") << what;
@@ -32,7 +32,7 @@ TEST_F(CaptureBridgeRecordingTest, StartThenStopAnswersTheTakeAndSwitchesTheTray
   EXPECT_THAT(world->statusItemRecording, ::testing::ElementsAre(true));
 
   const Reply stopped = harness.call("stop");
-  EXPECT_EQ(stopped.value, Value(ValueMap{{"path", "/home/u/Movies/Brevanta/take.mp4"},
+  EXPECT_EQ(stopped.value, Value(ValueMap{{"path", "/home/u/Videos/Brevanta/take.mp4"},
                                           {"durationMs", 10004},
                                           {"width", 1920},
                                           {"height", 1080}}));

@@ -1,7 +1,5 @@
 // The two files of clean-desktop mode, and engage failures as the application sees them.
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include <QByteArray>
@@ -24,7 +22,7 @@ using ::testing::HasSubstr;
 
 class CleanDesktopFilesTest : public ::testing::Test {
  protected:
-  fs::path path() const { return fs::path(folder.path().toStdString()) / "Application Support"; }
+  fs::path path() const { return fs::path(folder.path().toStdString()) / "brevanta"; }
   QTemporaryDir folder;
   CleanDesktopFiles files{path()};
 };
@@ -80,18 +78,6 @@ TEST_F(CleanDesktopFilesTest, FileSystemFailuresNameThePath) {
   fs::create_directories(files.restorePath());
   EXPECT_FALSE(files.engaged());
   EXPECT_THROW(files.markEngaged(), base::FileError);
-}
-
-TEST(CleanDesktopFolderTest, LivesUnderTheHomeFolder) {
-  const std::optional<std::string> saved =
-      std::getenv("HOME") ? std::optional<std::string>(std::getenv("HOME")) : std::nullopt;
-  ::setenv("HOME", "/home/someone", 1);
-  EXPECT_EQ(CleanDesktopFiles::defaultFolder(),
-            fs::path("/home/someone/Library/Application Support/brevanta"));
-  // Without HOME, the account's own home folder, never the current folder.
-  ::unsetenv("HOME");
-  EXPECT_TRUE(CleanDesktopFiles::defaultFolder().is_absolute());
-  if (saved) ::setenv("HOME", saved->c_str(), 1);
 }
 
 // Failures before the backdrop is shown; none of these puts a window on the screen.

@@ -135,8 +135,8 @@ TEST(AppLocalizationsTest, ArgumentsAreInsertedAsGiven) {
   EXPECT_EQ(english.benchMeta("{cut}", "0:42", 3), "{cut} source · 0:42 cut · 3 clips");
   EXPECT_EQ(english.noMatches("  50% {query} "),
             "Nothing matches \"  50% {query} \" in any title or transcript.");
-  EXPECT_EQ(english.recordingsSaveTo("~/Movies/Brevanta"),
-            "Recordings save to ~/Movies/Brevanta — your disk, nobody's cloud.");
+  EXPECT_EQ(english.recordingsSaveTo("~/Videos/Brevanta"),
+            "Recordings save to ~/Videos/Brevanta — your disk, nobody's cloud.");
   EXPECT_EQ(english.hoursAgo(-2), "-2h ago");
   EXPECT_EQ(lookupAppLocalizations("ja").noMatches("デモ"),
             "「デモ」に一致するタイトル・文字起こしはありません。");

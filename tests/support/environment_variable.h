@@ -6,12 +6,10 @@
 #include <optional>
 #include <string>
 
-#include <QTemporaryDir>
-
-// Environment for store tests: HOME pointing at a fresh folder, and optionally a fixed
-// time zone, both put back as they were when the object ends.
 namespace testing_support {
 
+// Sets (or, for a null value, unsets) one environment variable and puts it back as it was
+// when the object ends.
 class EnvironmentVariable {
  public:
   EnvironmentVariable(const char* name, const char* value) : name_(name) {
@@ -29,22 +27,11 @@ class EnvironmentVariable {
     } else {
       ::unsetenv(name_.c_str());
     }
-    ::tzset();
+    ::tzset();  // TZ takes effect at once
   }
 
   std::string name_;
   std::optional<std::string> old_;
-};
-
-class TemporaryHome {
- public:
-  TemporaryHome() : home_("HOME", folder_.path().toStdString().c_str()) {}
-
-  std::string path() const { return folder_.path().toStdString(); }
-
- private:
-  QTemporaryDir folder_;
-  EnvironmentVariable home_;
 };
 
 }  // namespace testing_support
