@@ -25,8 +25,7 @@ bool take(const base::Json& object, const char* key, bool (base::Json::*isWanted
 
 }  // namespace
 
-PrefsStore::PrefsStore()
-    : PrefsStore(base::preferencesFile()) {}
+PrefsStore::PrefsStore() : PrefsStore(base::preferencesFile()) {}
 
 PrefsStore::PrefsStore(std::filesystem::path file) : file_(std::move(file)) { read(); }
 

@@ -9,8 +9,7 @@
 
 namespace services {
 
-FileAiKeyStore::FileAiKeyStore()
-    : FileAiKeyStore(base::aiKeyFile()) {}
+FileAiKeyStore::FileAiKeyStore() : FileAiKeyStore(base::aiKeyFile()) {}
 
 FileAiKeyStore::FileAiKeyStore(std::filesystem::path path) : path_(std::move(path)) {}
 

@@ -3,13 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include <QProcess>
-#include <QString>
-#include <QStringList>
-
 #include "base/errors.h"
 #include "base/json.h"
-#include "base/log.h"
 #include "base/numbers.h"
 #include "services/loopback_redirect_server.h"
 #include "services/pkce.h"
@@ -87,12 +82,6 @@ QCoro::Task<TokenPostReply> postTokenForm(std::string url, HttpHeaders fields) {
   };
   const GoogleHttpResponse response = co_await sendGoogleRequest(std::move(request));
   co_return TokenPostReply{.status = response.status, .body = response.body};
-}
-
-void openInBrowser(const std::string& url) {
-  if (!QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromStdString(url)})) {
-    base::debugLog("Google sign-in: the browser could not be started");
-  }
 }
 
 std::shared_ptr<GoogleAuth> GoogleAuth::create(DriveConfig config, GoogleAuthOptions options) {

@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "base/clock.h"
+#include "base/desktop_open.h"
 #include "services/drive_config.h"
 #include "services/google_endpoints.h"
 #include "services/google_http.h"
@@ -31,15 +32,13 @@ using OpenBrowser = std::function<void(const std::string& url)>;
 
 // The program's token post, over sendGoogleRequest.
 QCoro::Task<TokenPostReply> postTokenForm(std::string url, HttpHeaders fields);
-// The program's browser: `xdg-open <url>` as a detached process.
-void openInBrowser(const std::string& url);
 
 // What a GoogleAuth talks to. Every member has the program's value by default.
 struct GoogleAuthOptions {
   std::filesystem::path tokenFile = TokenStore().path();
   GoogleEndpoints endpoints = googleEndpoints();
   TokenPost tokenPost = postTokenForm;
-  OpenBrowser openBrowser = openInBrowser;
+  OpenBrowser openBrowser = base::openWithDefaultApplication;
   // How long a sign-in waits for the browser's redirect.
   std::chrono::milliseconds redirectWait = std::chrono::minutes(5);
   // Must outlive the GoogleAuth.

@@ -6,6 +6,7 @@
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/json.h"
+#include "base/json_fields.h"
 #include "base/user_folders.h"
 
 namespace services {
@@ -15,18 +16,6 @@ namespace {
 // The range of instants the file's writer could represent (±100,000,000 days); anything
 // beyond it is a corrupt file.
 constexpr std::int64_t kMaxExpiryMs = 8'640'000'000'000'000;
-
-// Applies the member `key` (a string or null) to `into`; false when it has another type.
-bool takeToken(const base::Json& object, const char* key, std::optional<std::string>& into) {
-  const auto found = object.find(key);
-  if (found == object.end() || found->is_null()) {
-    into.reset();
-    return true;
-  }
-  if (!found->is_string()) return false;
-  into = found->get<std::string>();
-  return true;
-}
 
 bool takeExpiry(const base::Json& object, TokenExpiry& into) {
   const auto found = object.find("expiry");
@@ -46,8 +35,7 @@ base::Json tokenOrNull(const std::optional<std::string>& token) {
 
 }  // namespace
 
-TokenStore::TokenStore()
-    : TokenStore(base::driveTokenFile()) {}
+TokenStore::TokenStore() : TokenStore(base::driveTokenFile()) {}
 
 TokenStore::TokenStore(std::filesystem::path path) : path_(std::move(path)) {}
 
@@ -60,8 +48,12 @@ void TokenStore::loadInto(GoogleTokens& tokens) const {
     return;  // an unreadable file holds no tokens
   }
   if (!json.is_object()) return;
-  if (!takeToken(json, "access", tokens.access)) return;
-  if (!takeToken(json, "refresh", tokens.refresh)) return;
+  try {
+    tokens.access = base::json_fields::optionalString(json, "access");
+    tokens.refresh = base::json_fields::optionalString(json, "refresh");
+  } catch (const base::TypeError&) {
+    return;  // a member of another type ends the reading; what came before it stays
+  }
   takeExpiry(json, tokens.expiry);
 }
 

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "base/errors.h"
+#include "base/json_fields.h"
 #include "base/strings.h"
-#include "core/model/json_fields.h"
 
 namespace core {
 
@@ -98,7 +98,7 @@ ControlLineOutcome interpretControlLine(std::string_view bytes, const ControlHan
     Json params = request.contains("params") ? std::move(request["params"]) : Json();
     if (params.is_null()) params = Json::object();
     if (!params.is_object()) {
-      return refuse(id, json_fields::castFailureText(params, "Map<String, dynamic>?"));
+      return refuse(id, base::json_fields::castFailureText(params, "Map<String, dynamic>?"));
     }
     return ControlCall{std::move(id), handler, std::move(params)};
   } catch (...) {

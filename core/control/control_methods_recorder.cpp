@@ -8,10 +8,10 @@
 #include <utility>
 
 #include "base/errors.h"
+#include "base/json_fields.h"
 #include "base/strings.h"
 #include "core/control/control_messages.h"
 #include "core/control/control_methods.h"
-#include "core/model/json_fields.h"
 
 namespace core {
 
@@ -140,8 +140,8 @@ QCoro::Task<Json> startRecording(Recorder recorder, Json params) {
     recorder->prefs()->overrideMicDeviceId(device->get<std::string>());
   }
 
-  std::optional<std::string> kind = json_fields::optionalString(params, "kind");
-  std::optional<std::string> title = json_fields::optionalString(params, "title");
+  std::optional<std::string> kind = base::json_fields::optionalString(params, "kind");
+  std::optional<std::string> title = base::json_fields::optionalString(params, "title");
   if (kind || title) co_await selectMatching(recorder, std::move(kind), std::move(title));
 
   // After the match above, so that a matched display is the region's display.

@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "base/errors.h"
+#include "base/json_fields.h"
 #include "base/numbers.h"
 #include "base/strings.h"
-#include "core/model/json_fields.h"
 
 namespace core {
 
@@ -16,10 +16,10 @@ constexpr std::string_view kFence = "```";
 // The chapters of the reply's "chapters" list that name a numeric time and a title.
 std::vector<Chapter> chaptersOf(const base::Json& reply, std::int64_t renderedDurationMs) {
   std::vector<Chapter> chapters;
-  const base::Json* list = json_fields::optionalArray(reply, "chapters");
+  const base::Json* list = base::json_fields::optionalArray(reply, "chapters");
   if (list == nullptr) return chapters;
   for (const base::Json& element : *list) {
-    json_fields::asObject(element);
+    base::json_fields::asObject(element);
     const auto atSeconds = element.find("atSeconds");
     const auto title = element.find("title");
     if (atSeconds == element.end() || !atSeconds->is_number()) continue;
@@ -58,10 +58,10 @@ std::string stripCodeFences(std::string_view reply) {
 
 AssistReply parseAssistReply(std::string_view reply, std::int64_t renderedDurationMs) {
   const base::Json decoded = base::parseJson(stripCodeFences(reply));
-  json_fields::asObject(decoded);
+  base::json_fields::asObject(decoded);
 
   AssistReply result;
-  if (auto title = json_fields::optionalString(decoded, "title")) {
+  if (auto title = base::json_fields::optionalString(decoded, "title")) {
     std::string trimmed = base::trim(*title);
     if (!trimmed.empty()) result.title = std::move(trimmed);
   }

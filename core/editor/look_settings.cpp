@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "base/errors.h"
+#include "base/json_fields.h"
 #include "base/numbers.h"
-#include "core/model/json_fields.h"
 
 namespace core {
 
@@ -24,13 +24,13 @@ std::int64_t integerOr(const base::Json& object, std::string_view key, std::int6
   if (value == nullptr) return fallback;
   if (value->is_number_integer()) return value->get<std::int64_t>();
   if (value->is_number_float()) return base::truncateToInt(value->get<double>());
-  throw base::TypeError(json_fields::castFailureText(*value, "num?"));
+  throw base::TypeError(base::json_fields::castFailureText(*value, "num?"));
 }
 
 bool switchOf(const base::Json& object, std::string_view key) {
   const base::Json* value = member(object, key);
   if (value == nullptr) return false;
-  if (!value->is_boolean()) throw base::TypeError(json_fields::castFailureText(*value, "bool?"));
+  if (!value->is_boolean()) throw base::TypeError(base::json_fields::castFailureText(*value, "bool?"));
   return value->get<bool>();
 }
 
@@ -46,7 +46,7 @@ std::string colorText(std::uint32_t argb) {
 LookSettings LookSettings::fromJson(const base::Json& json) {
   if (json.is_null()) return {};
   if (!json.is_object()) {
-    throw base::TypeError(json_fields::castFailureText(json, "Map<String, dynamic>?"));
+    throw base::TypeError(base::json_fields::castFailureText(json, "Map<String, dynamic>?"));
   }
   const LookSettings defaults;
   return LookSettings{

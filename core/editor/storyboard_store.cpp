@@ -7,7 +7,7 @@
 #include <QTimer>
 
 #include "base/errors.h"
-#include "core/model/json_fields.h"
+#include "base/json_fields.h"
 #include "core/model/sidecar_editor.h"
 
 namespace core {
@@ -59,7 +59,7 @@ std::string StoryboardStore::mediaPath() const {
 }
 
 std::string StoryboardStore::mediaPathFor(const Segment& segment) const {
-  if (auto sourceFile = json_fields::optionalString(segment.extra, kSourceFileKey)) {
+  if (auto sourceFile = base::json_fields::optionalString(segment.extra, kSourceFileKey)) {
     return SidecarEditor::folderOf(sidecarPath_) + "/" + *sourceFile;
   }
   return mediaPath();

@@ -1,12 +1,13 @@
 // The editing operations of the store: splits, deletions, snips, reordering, additions from
 // the bin, marks and the edge trim.
 #include <algorithm>
+#include <filesystem>
 #include <string_view>
 #include <utility>
 
 #include "base/errors.h"
+#include "base/json_fields.h"
 #include "core/editor/storyboard_store.h"
-#include "core/model/json_fields.h"
 
 namespace core {
 
@@ -25,17 +26,12 @@ std::string freeReuseId(const Sidecar& sidecar) {
   }
 }
 
-std::string fileNameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The length of the segment's own media: its "sourceDurationMs" when it plays from another
 // take, else the take's.
 std::int64_t sourceDurationOf(const Segment& segment, const Sidecar& sidecar) {
   const auto found = segment.extra.find(kSourceDurationKey);
   if (found == segment.extra.end() || found->is_null()) return sidecar.durationMs;
-  return json_fields::requireInt(segment.extra, kSourceDurationKey);
+  return base::json_fields::requireInt(segment.extra, kSourceDurationKey);
 }
 
 }  // namespace
@@ -124,7 +120,7 @@ void StoryboardStore::addFromBin(BinSegment item, std::optional<std::int64_t> at
                     .sourceOutMs = item.outMs,
                     .state = kStateKept,
                     .title = item.title};
-    segment.extra[kSourceFileKey] = fileNameOf(item.mediaPath);
+    segment.extra[kSourceFileKey] = std::filesystem::path(item.mediaPath).filename().string();
     segment.extra[kSourceDurationKey] = item.sourceDurationMs;
     const auto orderLength = static_cast<std::int64_t>(take.order.size());
     const std::int64_t at = std::clamp<std::int64_t>(atIndex.value_or(orderLength), 0, orderLength);

@@ -10,9 +10,9 @@
 
 #include "base/errors.h"
 #include "base/files.h"
+#include "base/json_fields.h"
 #include "core/editor/storyboard_store.h"
 #include "core/editor/temp_renders.h"
-#include "core/model/json_fields.h"
 #include "core/model/player_page.h"
 #include "core/model/sidecar_editor.h"
 
@@ -117,7 +117,7 @@ void StoryboardStore::recordHandoff(const char* listKey, base::Json entry) {
   base::Json& list = handoff[listKey];
   if (list.is_null()) list = base::Json::array();
   if (!list.is_array()) {
-    throw base::TypeError(json_fields::castFailureText(list, "List<dynamic>"));
+    throw base::TypeError(base::json_fields::castFailureText(list, "List<dynamic>"));
   }
   list.push_back(std::move(entry));
   extra[kHandoffKey] = std::move(handoff);

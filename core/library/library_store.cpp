@@ -15,8 +15,8 @@
 #include "base/file_descriptor.h"
 #include "base/files.h"
 #include "base/json.h"
+#include "base/json_fields.h"
 #include "base/strings.h"
-#include "core/model/json_fields.h"
 #include "core/model/sidecar_editor.h"
 
 namespace core {
@@ -68,9 +68,9 @@ std::optional<SidecarBytes> readSidecarBytes(const std::string& path) {
 // Whether the hand-off record lists a file export. Throws base::TypeError when "handoff"
 // is no object or its "exports" no list.
 bool hasExports(const Sidecar& sidecar) {
-  const base::Json* handoff = json_fields::optionalObject(sidecar.extra, "handoff");
+  const base::Json* handoff = base::json_fields::optionalObject(sidecar.extra, "handoff");
   if (handoff == nullptr) return false;
-  const base::Json* exports = json_fields::optionalArray(*handoff, "exports");
+  const base::Json* exports = base::json_fields::optionalArray(*handoff, "exports");
   return exports != nullptr && !exports->empty();
 }
 
@@ -83,8 +83,11 @@ std::string searchTextOf(const std::string& title, const Sidecar& sidecar) {
   return base::toLowerCase(title) + " " + base::toLowerCase(transcript);
 }
 
-// The file name without the first occurrence of the suffix.
-std::string baseNameOf(const std::string& sidecarPath) {
+// The title of a take without one of its own: the file name with the first occurrence of
+// the suffix taken out. SidecarEditor::baseNameOf, which names a take's exports, cuts the
+// trailing suffix instead; the two differ only for a name that holds the suffix twice
+// ("a.quorvane.json b.quorvane.json" is listed as "a b.quorvane.json").
+std::string untitledNameOf(const std::string& sidecarPath) {
   std::string name = fs::path(sidecarPath).filename().string();
   if (const std::size_t at = name.find(kSidecarSuffix); at != std::string::npos) {
     name.erase(at, kSidecarSuffix.size());
@@ -104,7 +107,7 @@ std::shared_ptr<const LibraryEntry> readEntry(const std::string& sidecarPath) {
     auto entry = std::make_shared<LibraryEntry>();
     entry->sidecarPath = sidecarPath;
     entry->mediaPath = std::move(mediaPath);
-    entry->title = sidecar.aiTitle ? *sidecar.aiTitle : baseNameOf(sidecarPath);
+    entry->title = sidecar.aiTitle ? *sidecar.aiTitle : untitledNameOf(sidecarPath);
     entry->durationMs = sidecar.durationMs;
     entry->keptCount = static_cast<std::int64_t>(sidecar.order.size());
     entry->exported = hasExports(sidecar);

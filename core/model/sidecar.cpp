@@ -1,7 +1,7 @@
 #include "core/model/sidecar.h"
 
 #include "base/errors.h"
-#include "core/model/json_fields.h"
+#include "base/json_fields.h"
 #include "core/model/sidecar_decoder.h"
 #include "core/model/sidecar_records.h"
 
@@ -50,7 +50,7 @@ base::Json nullable(const std::optional<std::string>& text) {
 }  // namespace
 
 Segment Segment::fromJson(const base::Json& json) {
-  const base::Json& members = json_fields::asObject(json);
+  const base::Json& members = base::json_fields::asObject(json);
   base::Json extra = base::Json::object();
   for (const auto& [key, value] : members.items()) {
     if (!sidecar_records::isNamedSegmentKey(key)) extra[key] = value;

@@ -1,14 +1,14 @@
 #include "core/model/sidecar_decoder.h"
 
 #include "base/errors.h"
+#include "base/json_fields.h"
 #include "base/json_strict.h"
-#include "core/model/json_fields.h"
 #include "core/model/json_replay.h"
 #include "core/model/sidecar_records.h"
 
 namespace core {
 
-namespace jf = json_fields;
+namespace jf = base::json_fields;
 namespace records = sidecar_records;
 
 namespace {

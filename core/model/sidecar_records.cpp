@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 
-#include "core/model/json_fields.h"
+#include "base/json_fields.h"
 
 namespace core::sidecar_records {
 
-namespace jf = json_fields;
+namespace jf = base::json_fields;
 
 namespace {
 

@@ -19,11 +19,6 @@ namespace {
 constexpr const char* kGenerator = "brevanta/0.1.0";
 constexpr std::int64_t kScrapMs = 10000;
 
-std::string lastPathComponent(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Clears the flag when the start ends, however it ends.
 class StartingFlag {
  public:
@@ -174,7 +169,7 @@ QCoro::Task<void> RecorderStore::hotkeyToggle() {
 void RecorderStore::writeSidecar(const RecordingResult& result) const {
   TakeSegments take = buildTakeSegments(result.durationMs, pauseMarks_, scraps_);
   Sidecar sidecar{.generator = kGenerator,
-                  .file = lastPathComponent(result.path),
+                  .file = std::filesystem::path(result.path).filename().string(),
                   .durationMs = result.durationMs,
                   .segments = std::move(take.segments),
                   .order = std::move(take.order)};

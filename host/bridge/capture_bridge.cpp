@@ -11,8 +11,8 @@
 #include "base/errors.h"
 #include "base/log.h"
 #include "engine/threads.h"
-#include "host/bridge/capture_arguments.h"
 #include "host/bridge/capture_replies.h"
+#include "host/bridge/channel_arguments.h"
 #include "host/contract/capture_error.h"
 #include "host/contract/capture_messages.h"
 
@@ -121,10 +121,7 @@ void CaptureBridge::sendAnnotateDismissed() { sendToApplication("annotateDismiss
 
 void CaptureBridge::sendToApplication(const char* method) {
   // The answer is not needed; a failure (no handler installed yet) only reaches the log.
-  base::spawn(
-      [](QCoro::Task<engine::Value> call) -> QCoro::Task<void> { co_await std::move(call); }(
-          channel_->invokeMethod(method)),
-      std::string("call ") + method + " on " + kChannelName);
+  base::spawn(channel_->invokeMethod(method), std::string("call ") + method + " on " + kChannelName);
 }
 
 void CaptureBridge::showWindow() {

@@ -3,8 +3,8 @@
 #include "host/bridge/capture_bridge.h"
 
 #include "engine/threads.h"
-#include "host/bridge/capture_arguments.h"
 #include "host/bridge/capture_replies.h"
+#include "host/bridge/channel_arguments.h"
 #include "host/contract/capture_error.h"
 #include "host/contract/capture_messages.h"
 

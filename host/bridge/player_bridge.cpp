@@ -6,36 +6,14 @@
 #include "base/errors.h"
 #include "base/log.h"
 #include "engine/threads.h"
-#include "host/bridge/capture_arguments.h"
 #include "host/bridge/capture_replies.h"
+#include "host/bridge/channel_arguments.h"
 #include "host/contract/capture_error.h"
 #include "host/contract/capture_messages.h"
 #include "host/player/player_timeline.h"
 #include "host/player/player_view.h"
 
 namespace host {
-
-namespace {
-
-std::vector<Span> spansOf(const std::vector<ExportSpan>& segments) {
-  std::vector<Span> spans;
-  spans.reserve(segments.size());
-  for (const ExportSpan& segment : segments) {
-    Span span{std::nullopt, segment.inMs, segment.outMs};
-    if (segment.src) span.src = std::filesystem::path(*segment.src);
-    spans.push_back(std::move(span));
-  }
-  return spans;
-}
-
-// "ms" as an integer; anything else (absent, another type, no map at all) is 0.
-std::int64_t seekTarget(const engine::Value& arguments) {
-  const engine::ValueMap* map = arguments.asMap();
-  const engine::Value* ms = map ? map->find("ms") : nullptr;
-  return ms ? ms->asInt().value_or(0) : 0;
-}
-
-}  // namespace
 
 PlayerBridge::PlayerBridge(engine::BinaryMessenger& messenger,
                            const SharedPlayer::Settings& settings)
@@ -78,7 +56,7 @@ void PlayerBridge::handle(const engine::MethodCall& call, engine::MethodResult r
     } else if (call.method == "pause") {
       if (player_) player_->pause();
     } else if (call.method == "seek") {
-      if (player_) player_->seek(seekTarget(call.arguments));
+      if (player_) player_->seek(arguments::seekTarget(call.arguments));
     } else if (call.method == "stop") {
       if (player_) player_->stop();
     } else {
@@ -92,15 +70,11 @@ void PlayerBridge::handle(const engine::MethodCall& call, engine::MethodResult r
 }
 
 void PlayerBridge::load(const engine::Value& arguments, engine::MethodResult& result) {
-  const engine::ValueMap* map = arguments.asMap();
-  const engine::Value* path = map ? map->find("path") : nullptr;
-  const engine::Value* segments = map ? map->find("segments") : nullptr;
-  auto spans = segments ? arguments::spans(*segments) : std::nullopt;
-  if (path == nullptr || !path->isString() || !spans) {
-    return replies::badArgs(result, messages::kLoadNeedsArguments);
-  }
+  auto request = arguments::playerLoad(arguments);
+  if (!request) return replies::badArgs(result, messages::kLoadNeedsArguments);
   if (!player_) return result.error(error_code::kLoadFailed, playerFailure_);
-  base::spawn(loadItem(this, *path->asString(), spansOf(*spans), ++newestLoad_, std::move(result)),
+  base::spawn(loadItem(this, request->path, spansOf(request->segments), ++newestLoad_,
+                       std::move(result)),
               "player load");
 }
 
@@ -136,10 +110,7 @@ QCoro::Task<void> PlayerBridge::loadItem(QPointer<PlayerBridge> self, std::files
 
 void PlayerBridge::sendToApplication(std::string method, engine::Value arguments) {
   // Events expect no answer; one that finds no handler only reaches the log.
-  base::spawn(
-      [](QCoro::Task<engine::Value> call) -> QCoro::Task<void> { co_await std::move(call); }(
-          channel_->invokeMethod(method, std::move(arguments))),
-      "player event " + method);
+  base::spawn(channel_->invokeMethod(method, std::move(arguments)), "player event " + method);
 }
 
 }  // namespace host

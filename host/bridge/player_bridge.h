@@ -39,7 +39,6 @@ class PlayerBridge final : public QObject, public PlayerEndpoint {
  private:
   void handle(const engine::MethodCall& call, engine::MethodResult result);
   void load(const engine::Value& arguments, engine::MethodResult& result);
-  void seek(const engine::Value& arguments);
   // Builds the composition off the main thread, then hands the item to the player if
   // this is still the newest load.
   static QCoro::Task<void> loadItem(QPointer<PlayerBridge> self, std::filesystem::path source,

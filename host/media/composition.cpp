@@ -5,6 +5,7 @@
 
 #include "host/contract/capture_error.h"
 #include "host/contract/capture_messages.h"
+#include "host/contract/capture_services.h"
 
 namespace host {
 namespace {
@@ -21,6 +22,15 @@ std::optional<MediaType> mediaTypeOf(ff::MediaKind kind) {
 std::int64_t fileDurationMs(const ff::MediaInfo& file) { return file.durationUs / 1000; }
 
 }  // namespace
+
+std::vector<Span> spansOf(const std::vector<ExportSpan>& segments) {
+  std::vector<Span> spans;
+  spans.reserve(segments.size());
+  for (const ExportSpan& segment : segments) {
+    spans.push_back(Span{segment.src, segment.inMs, segment.outMs});
+  }
+  return spans;
+}
 
 std::string TrackKey::text() const {
   return (type == MediaType::video ? "video#" : "audio#") + std::to_string(ordinal);

@@ -21,6 +21,10 @@ struct Span {
   std::int64_t outMs = 0;
 };
 
+struct ExportSpan;
+// The spans of a cut as the channels carry it.
+std::vector<Span> spansOf(const std::vector<ExportSpan>& segments);
+
 enum class MediaType { video, audio };
 
 // A composition track's identity: the media type and the track's position among the

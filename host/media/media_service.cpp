@@ -3,21 +3,15 @@
 #include <algorithm>
 
 #include "host/media/audio_peaks.h"
+#include "host/media/composition.h"
 #include "host/media/export_look.h"
 #include "host/media/exporter.h"
 
 namespace host {
 
 std::string MediaService::exportCut(const ExportRequest& request) {
-  std::vector<Span> spans;
-  spans.reserve(request.segments.size());
-  for (const ExportSpan& segment : request.segments) {
-    Span span{std::nullopt, segment.inMs, segment.outMs};
-    if (segment.src) span.src = std::filesystem::path(*segment.src);
-    spans.push_back(std::move(span));
-  }
   const std::optional<Look> look = request.look ? Look::from(*request.look) : std::nullopt;
-  Exporter::exportCut(request.path, spans, request.outPath, look);
+  Exporter::exportCut(request.path, spansOf(request.segments), request.outPath, look);
   return request.outPath;
 }
 

@@ -1,19 +1,12 @@
 #include "services/ai/ai_messages.h"
 
 #include "base/errors.h"
+#include "base/json_fields.h"
 #include "base/numbers.h"
 
 namespace services {
 
 namespace {
-
-// The member `key` as an optional string; absent and null give nothing.
-std::optional<std::string> optionalString(const base::Json& object, const char* key) {
-  const auto found = object.find(key);
-  if (found == object.end() || found->is_null()) return std::nullopt;
-  if (!found->is_string()) throw base::TypeError::cast(base::jsonTypeName(*found), "String?");
-  return found->get<std::string>();
-}
 
 std::int64_t countOrZero(const base::Json& object, const char* key) {
   const auto found = object.find(key);
@@ -99,8 +92,8 @@ AiResponse AiResponse::fromJson(const base::Json& object) {
   response.text = joinedText(object);
   response.refusalCategory = refusalCategoryOf(object);
   // The model's name is not kept, but a reply that names it wrongly is malformed.
-  optionalString(object, "model");
-  response.stop = aiStopFromWire(optionalString(object, "stop_reason"));
+  base::json_fields::optionalString(object, "model");
+  response.stop = aiStopFromWire(base::json_fields::optionalString(object, "stop_reason"));
   const auto usage = object.find("usage");
   if (usage != object.end() && usage->is_object()) AiUsage::fromJson(*usage);
   return response;

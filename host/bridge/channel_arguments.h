@@ -8,9 +8,9 @@
 #include "host/contract/capture_services.h"
 #include "host/contract/window_resize.h"
 
-// The argument checks of the capture channel's methods. Each reader takes a call's argument
-// value and gives the method's typed arguments, or nothing when a required key is missing
-// or of another type (the "bad_args" answer). Optional keys that are missing or of another
+// The argument checks of the capture and player channels' methods. Each reader takes a
+// call's argument value and gives the method's typed arguments, or nothing when a required
+// key is missing or of another type (the "bad_args" answer). Optional keys that are missing or of another
 // type take their defaults. Pure; any thread.
 namespace host::arguments {
 
@@ -30,8 +30,13 @@ std::optional<FileThumbnailRequest> thumbnail(const engine::Value& arguments);
 std::optional<ExportRequest> exportCut(const engine::Value& arguments);
 std::optional<AudioPeaksRequest> audioPeaks(const engine::Value& arguments);
 
-// A "segments" list of span maps, as "export" and the player's "load" send it; nothing
-// when it is no list or an element is no map.
-std::optional<std::vector<ExportSpan>> spans(const engine::Value& segments);
+// The player's "load": the take and the spans of its cut.
+struct PlayerLoad {
+  std::string path;
+  std::vector<ExportSpan> segments;
+};
+std::optional<PlayerLoad> playerLoad(const engine::Value& arguments);
+// The player's "seek": "ms" as an integer; anything else is 0.
+std::int64_t seekTarget(const engine::Value& arguments);
 
 }  // namespace host::arguments

@@ -1,8 +1,8 @@
-#include "core/model/json_fields.h"
+#include "base/json_fields.h"
 
 #include "base/errors.h"
 
-namespace core::json_fields {
+namespace base::json_fields {
 
 namespace {
 
@@ -66,4 +66,4 @@ const base::Json* optionalArray(const base::Json& object, std::string_view key) 
   return value;
 }
 
-}  // namespace core::json_fields
+}  // namespace base::json_fields

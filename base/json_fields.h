@@ -7,10 +7,10 @@
 
 #include "base/json.h"
 
-// Typed access to decoded JSON for the project file's reader. A value of the wrong type
-// fails with the runtime's cast text (base::TypeError), e.g. "type 'double' is not a
+// Typed access to decoded JSON: project files, control requests, service replies and the
+// program's own settings files. A value of the wrong type fails with the runtime's cast text (base::TypeError), e.g. "type 'double' is not a
 // subtype of type 'int' in type cast", so a file that reads badly says why.
-namespace core::json_fields {
+namespace base::json_fields {
 
 // `value` itself when it is an object.
 const base::Json& asObject(const base::Json& value);
@@ -27,4 +27,4 @@ const base::Json* optionalArray(const base::Json& object, std::string_view key);
 // The runtime's text for a value of type `actual` cast to `expected`.
 std::string castFailureText(const base::Json& value, std::string_view expected);
 
-}  // namespace core::json_fields
+}  // namespace base::json_fields

@@ -1,4 +1,4 @@
-#include "core/desktop_open.h"
+#include "base/desktop_open.h"
 
 #include <filesystem>
 #include <fstream>
@@ -28,7 +28,7 @@ TEST(DesktopOpenTest, HandsThePathToXdgOpenAsOneArgument) {
   const testing_support::EnvironmentVariable onPath("PATH", (folder.string() + ":" + path).c_str());
 
   const std::string preview = "/tmp/a folder/it's $(true) — preview;.mp4";
-  core::openWithDefaultApplication(preview);
+  base::openWithDefaultApplication(preview);
   const fs::path args = folder / "xdg-open.args";
   ASSERT_TRUE(testing_support::processEventsUntil([&] { return fs::exists(args); }));
   EXPECT_EQ(base::readFile(args), preview + "\n");

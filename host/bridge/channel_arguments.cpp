@@ -1,4 +1,4 @@
-#include "host/bridge/capture_arguments.h"
+#include "host/bridge/channel_arguments.h"
 
 #include <algorithm>
 
@@ -46,6 +46,19 @@ std::optional<ExportSpan> spanFrom(const engine::Value& element) {
   const ArgumentMap span(element);
   return ExportSpan{span.string("src"), span.integer("inMs").value_or(0),
                     span.integer("outMs").value_or(0)};
+}
+
+// A "segments" list of span maps; nothing when it is missing, no list, or an element is no
+// map.
+std::optional<std::vector<ExportSpan>> spans(const engine::Value* segments) {
+  if (segments == nullptr || !segments->isList()) return std::nullopt;
+  std::vector<ExportSpan> read;
+  for (const engine::Value& element : *segments->asList()) {
+    auto span = spanFrom(element);
+    if (!span) return std::nullopt;
+    read.push_back(std::move(*span));
+  }
+  return read;
 }
 
 }  // namespace
@@ -123,10 +136,8 @@ std::optional<ExportRequest> exportCut(const engine::Value& arguments) {
   const ArgumentMap map(arguments);
   const auto path = map.string("path");
   const auto outPath = map.string("outPath");
-  const engine::Value* segments = map.find("segments");
-  if (!path || !outPath || segments == nullptr) return std::nullopt;
-  auto cut = spans(*segments);
-  if (!cut) return std::nullopt;
+  auto cut = spans(map.find("segments"));
+  if (!path || !outPath || !cut) return std::nullopt;
 
   ExportRequest request{*path, *outPath, std::move(*cut), std::nullopt};
   if (const engine::Value* look = map.find("look"); look != nullptr && look->isMap()) {
@@ -143,15 +154,16 @@ std::optional<AudioPeaksRequest> audioPeaks(const engine::Value& arguments) {
   return AudioPeaksRequest{*path, *buckets};
 }
 
-std::optional<std::vector<ExportSpan>> spans(const engine::Value& segments) {
-  if (!segments.isList()) return std::nullopt;
-  std::vector<ExportSpan> read;
-  for (const engine::Value& element : *segments.asList()) {
-    auto span = spanFrom(element);
-    if (!span) return std::nullopt;
-    read.push_back(std::move(*span));
-  }
-  return read;
+std::optional<PlayerLoad> playerLoad(const engine::Value& arguments) {
+  const ArgumentMap map(arguments);
+  auto path = map.string("path");
+  auto cut = spans(map.find("segments"));
+  if (!path || !cut) return std::nullopt;
+  return PlayerLoad{std::move(*path), std::move(*cut)};
+}
+
+std::int64_t seekTarget(const engine::Value& arguments) {
+  return ArgumentMap(arguments).integer("ms").value_or(0);
 }
 
 }  // namespace host::arguments
