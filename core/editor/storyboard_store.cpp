@@ -12,11 +12,11 @@
 
 namespace core {
 
-std::shared_ptr<StoryboardStore> StoryboardStore::create(CaptureChannel& capture,
+std::shared_ptr<StoryboardStore> StoryboardStore::create(std::shared_ptr<CaptureChannel> capture,
                                                          std::string sidecarPath,
-                                                         std::unique_ptr<PlayerChannel> player) {
-  auto store = std::make_shared<StoryboardStore>(Passkey{}, capture, std::move(sidecarPath),
-                                                 std::move(player));
+                                                         std::shared_ptr<PlayerChannel> player) {
+  auto store = std::make_shared<StoryboardStore>(Passkey{}, std::move(capture),
+                                                 std::move(sidecarPath), std::move(player));
   // The player client holds its handlers beyond any one call; a weak reference lets the
   // store go while the client's registration still names it.
   std::weak_ptr<StoryboardStore> weak = store;
@@ -30,9 +30,10 @@ std::shared_ptr<StoryboardStore> StoryboardStore::create(CaptureChannel& capture
   return store;
 }
 
-StoryboardStore::StoryboardStore(Passkey, CaptureChannel& capture, std::string sidecarPath,
-                                 std::unique_ptr<PlayerChannel> player)
-    : capture_(capture), sidecarPath_(std::move(sidecarPath)), player_(std::move(player)) {}
+StoryboardStore::StoryboardStore(Passkey, std::shared_ptr<CaptureChannel> capture,
+                                 std::string sidecarPath, std::shared_ptr<PlayerChannel> player)
+    : capture_(std::move(capture)), sidecarPath_(std::move(sidecarPath)),
+      player_(std::move(player)) {}
 
 StoryboardStore::~StoryboardStore() = default;
 
@@ -41,6 +42,7 @@ void StoryboardStore::load() {
   const std::vector<Segment*> keptSegments = Storyboard(*read).kept();
   selectedId_ = keptSegments.empty() ? std::nullopt : std::optional(keptSegments.front()->id);
   sidecar_ = std::move(read);
+  ++cuesRevision_;
   notifyListeners();
 }
 
@@ -115,6 +117,7 @@ void StoryboardStore::save() { SidecarEditor::write(sidecarPath_, sidecar()); }
 
 void StoryboardStore::restore(Snapshot snapshot) {
   *sidecar_ = snapshots_.restore(std::move(snapshot));
+  ++cuesRevision_;
 }
 
 void StoryboardStore::dropUndoStepsBeyondLimit() {
@@ -164,6 +167,7 @@ void StoryboardStore::travel(std::deque<Snapshot>& from, std::deque<Snapshot>& t
   from.pop_back();
   to.push_back(std::move(current));
   *sidecar_ = std::move(restored);
+  ++cuesRevision_;
   markPlanChanged();
   pausePlayback();
   keepPlayheadInCut();

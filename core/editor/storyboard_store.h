@@ -91,13 +91,12 @@ class StoryboardStore final : public base::ChangeNotifier,
 
  public:
   // Makes a store for the sidecar at `sidecarPath` that drives `player` and takes the
-  // player's events away from any earlier store. `capture` must outlive the store. Nothing
-  // is read until load().
-  static std::shared_ptr<StoryboardStore> create(CaptureChannel& capture,
+  // player's events away from any earlier store. Nothing is read until load().
+  static std::shared_ptr<StoryboardStore> create(std::shared_ptr<CaptureChannel> capture,
                                                  std::string sidecarPath,
-                                                 std::unique_ptr<PlayerChannel> player);
-  StoryboardStore(Passkey, CaptureChannel& capture, std::string sidecarPath,
-                  std::unique_ptr<PlayerChannel> player);
+                                                 std::shared_ptr<PlayerChannel> player);
+  StoryboardStore(Passkey, std::shared_ptr<CaptureChannel> capture, std::string sidecarPath,
+                  std::shared_ptr<PlayerChannel> player);
   ~StoryboardStore() override;
   StoryboardStore(const StoryboardStore&) = delete;
   StoryboardStore& operator=(const StoryboardStore&) = delete;
@@ -170,7 +169,7 @@ class StoryboardStore final : public base::ChangeNotifier,
 
   // Queries. All but the plain fields need a loaded store.
 
-  CaptureChannel& capture() const { return capture_; }
+  CaptureChannel& capture() const { return *capture_; }
   PlayerChannel& player() const { return *player_; }
   const std::string& sidecarPath() const { return sidecarPath_; }
   bool loaded() const { return sidecar_ != nullptr; }
@@ -211,6 +210,10 @@ class StoryboardStore final : public base::ChangeNotifier,
   std::optional<std::int64_t> markOut() const { return markOut_; }
   const std::optional<std::string>& status() const { return status_; }
   std::optional<EdgeDrag> drag() const;
+  // Changes whenever the transcript's cues are replaced by other objects (load, undo, redo,
+  // a rolled-back edit, a new transcript), so a view can hold one cue by identity: the
+  // revision and the cue's index.
+  std::uint64_t cuesRevision() const { return cuesRevision_; }
 
  private:
   using Snapshot = std::shared_ptr<const SidecarSnapshot>;
@@ -250,12 +253,13 @@ class StoryboardStore final : public base::ChangeNotifier,
   void onPlayerEnded();
 
   // Given at construction.
-  CaptureChannel& capture_;
+  const std::shared_ptr<CaptureChannel> capture_;
   const std::string sidecarPath_;
-  const std::unique_ptr<PlayerChannel> player_;
+  const std::shared_ptr<PlayerChannel> player_;
 
   // The take; null until load().
   std::unique_ptr<Sidecar> sidecar_;
+  std::uint64_t cuesRevision_ = 0;
 
   // History: snapshots, oldest first.
   SidecarSnapshots snapshots_;

@@ -81,10 +81,11 @@ QCoro::Task<void> StoryboardStore::transcribe() {
   error_.reset();
   notifyListeners();
   try {
-    if (!co_await capture_.requestSpeechPermission()) throw base::Exception(kSpeechNotGranted);
-    const std::vector<WordTiming> words = co_await capture_.transcribeWords(mediaPath());
+    if (!co_await capture_->requestSpeechPermission()) throw base::Exception(kSpeechNotGranted);
+    const std::vector<WordTiming> words = co_await capture_->transcribeWords(mediaPath());
     // The sidecar may have been replaced by an undo while the host listened: read it now.
     sidecar_->cues = cuesOver(groupWordsIntoCues(words), sidecar_->segments);
+    ++cuesRevision_;
     save();
   } catch (...) {
     error_ = UserMessage::fromCurrentFailure();

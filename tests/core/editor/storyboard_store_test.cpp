@@ -41,12 +41,12 @@ TEST_F(StoryboardStoreTest, LoadSelectsTheFirstKeptSegmentOrFails) {
   take.order = {"seg_09"};
   writeTake(take);
   auto broken = StoryboardStore::create(
-      capture, sidecarPath(), std::make_unique<core::MethodChannelPlayer>(*messengers.app));
+      capture, sidecarPath(), std::make_shared<core::MethodChannelPlayer>(*messengers.app));
   EXPECT_THROW(broken->load(), base::ArgumentError);
   EXPECT_FALSE(broken->loaded());
   auto missing =
       StoryboardStore::create(capture, folder() + "/None.quorvane.json",
-                              std::make_unique<core::MethodChannelPlayer>(*messengers.app));
+                              std::make_shared<core::MethodChannelPlayer>(*messengers.app));
   EXPECT_THROW(missing->load(), base::FileError);
 }
 
@@ -55,14 +55,17 @@ TEST_F(StoryboardStoreTest, UndoAndRedoRestoreTheFileByteForByte) {
   auto store = open();
   const std::string original = fileText();
 
+  const std::uint64_t loadedCues = store->cuesRevision();
   store->setPlayhead(2000);
   store->splitHere();
   ASSERT_EQ(errorText(*store), "");
   EXPECT_THAT(keptIds(*store), ElementsAre("seg_01", "seg_01b", "seg_02"));
   const std::string split = fileText();
   EXPECT_NE(split, original);
+  EXPECT_EQ(store->cuesRevision(), loadedCues);  // an edit keeps the cue objects
 
   store->undo();
+  EXPECT_NE(store->cuesRevision(), loadedCues);  // a restored take brings new ones
   EXPECT_EQ(fileText(), original);
   EXPECT_THAT(keptIds(*store), ElementsAre("seg_01", "seg_02"));
   EXPECT_EQ(store->sidecar().segments.size(), 2u);
