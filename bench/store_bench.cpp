@@ -45,7 +45,7 @@ class Workspace {
     auto [host, app] = engine::BinaryMessenger::createPair();
     host_ = std::move(host);
     app_ = std::move(app);
-    capture_ = std::make_unique<core::MethodChannelCapture>(*app_);
+    capture_ = std::make_shared<core::MethodChannelCapture>(*app_);
   }
   ~Workspace() {
     std::error_code ignored;
@@ -58,8 +58,8 @@ class Workspace {
   // A store loaded from the take as written at start.
   std::shared_ptr<core::StoryboardStore> openStore() {
     core::SidecarEditor::write(sidecarPath(), take_);
-    auto store = core::StoryboardStore::create(*capture_, sidecarPath(),
-                                               std::make_unique<core::MethodChannelPlayer>(*app_));
+    auto store = core::StoryboardStore::create(capture_, sidecarPath(),
+                                               std::make_shared<core::MethodChannelPlayer>(*app_));
     store->load();
     return store;
   }
@@ -69,7 +69,7 @@ class Workspace {
   core::Sidecar take_;
   std::unique_ptr<engine::BinaryMessenger> host_;
   std::unique_ptr<engine::BinaryMessenger> app_;
-  std::unique_ptr<core::MethodChannelCapture> capture_;
+  std::shared_ptr<core::MethodChannelCapture> capture_;
 };
 
 Workspace& workspace() {

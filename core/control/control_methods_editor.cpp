@@ -27,28 +27,6 @@ struct EditorServices {
 };
 using Services = std::shared_ptr<const EditorServices>;
 
-// A storyboard store owns its player client; every request's store gets this stand-in for
-// the one client that the table shares.
-class SharedPlayer final : public PlayerChannel {
- public:
-  explicit SharedPlayer(std::shared_ptr<PlayerChannel> player) : player_(std::move(player)) {}
-
-  QCoro::Task<void> load(std::string path, std::vector<RenderSpan> plan,
-                         RenderSources sources) override {
-    return player_->load(std::move(path), std::move(plan), std::move(sources));
-  }
-  QCoro::Task<void> play() override { return player_->play(); }
-  QCoro::Task<void> pause() override { return player_->pause(); }
-  QCoro::Task<void> seek(std::int64_t ms) override { return player_->seek(ms); }
-  QCoro::Task<void> stop() override { return player_->stop(); }
-  void setEventHandlers(PositionHandler onPosition, EndedHandler onEnded) override {
-    player_->setEventHandlers(std::move(onPosition), std::move(onEnded));
-  }
-
- private:
-  std::shared_ptr<PlayerChannel> player_;
-};
-
 // A fresh store on the take that "take" names (its media or its sidecar), loaded.
 std::shared_ptr<StoryboardStore> openTake(const EditorServices& services, const Json& params) {
   const auto take = params.find("take");
@@ -58,8 +36,7 @@ std::shared_ptr<StoryboardStore> openTake(const EditorServices& services, const 
   }
   std::string sidecarPath = SidecarEditor::sidecarPathFor(take->get_ref<const std::string&>());
   if (!base::fileExists(sidecarPath)) throw base::StateError(messages::noSidecarAt(sidecarPath));
-  auto store = StoryboardStore::create(*services.capture, std::move(sidecarPath),
-                                       std::make_unique<SharedPlayer>(services.player));
+  auto store = StoryboardStore::create(services.capture, std::move(sidecarPath), services.player);
   store->load();
   return store;
 }

@@ -144,7 +144,7 @@ QCoro::Task<std::optional<std::string>> StoryboardStore::inHandoffFrame(
 QCoro::Task<std::string> StoryboardStore::renderCut(std::string outPath) {
   auto self = shared_from_this();
   std::optional<engine::ValueMap> lookMap = look().burnIn();
-  co_return co_await capture_.exportCut(mediaPath(), renderPlan(), std::move(outPath),
+  co_return co_await capture_->exportCut(mediaPath(), renderPlan(), std::move(outPath),
                                         std::move(lookMap), renderSources());
 }
 

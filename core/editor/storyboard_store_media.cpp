@@ -123,7 +123,7 @@ QCoro::Task<void> StoryboardStore::ensurePeaks() {
   peaksRequested_ = true;
   try {
     const std::int64_t buckets = peakBucketCount(sidecar().durationMs);
-    const std::vector<double> values = co_await capture_.audioPeaks(mediaPath(), buckets);
+    const std::vector<double> values = co_await capture_->audioPeaks(mediaPath(), buckets);
     storePeaks(values);
     notifyListeners();
   } catch (...) {
@@ -154,7 +154,7 @@ QCoro::Task<std::optional<engine::ByteBuffer>> StoryboardStore::thumb(std::int64
   }
   std::optional<engine::ByteBuffer> image;
   try {
-    image = co_await capture_.thumbnail(key.first, key.second);
+    image = co_await capture_->thumbnail(key.first, key.second);
   } catch (...) {
     error_ = UserMessage::fromCurrentFailure();
     notifyListeners();
@@ -192,7 +192,7 @@ QCoro::Task<std::optional<engine::ByteBuffer>> StoryboardStore::frameAtPlayhead(
 QCoro::Task<std::optional<engine::ByteBuffer>> StoryboardStore::binThumb(BinSegment item) {
   auto self = shared_from_this();
   try {
-    co_return co_await capture_.thumbnail(item.mediaPath, item.inMs);
+    co_return co_await capture_->thumbnail(item.mediaPath, item.inMs);
   } catch (...) {
     // The bin shows a plain tile instead; the other take is not this editor's concern.
     base::debugLog("bin thumbnail: " + base::describeCurrentFailure());

@@ -45,10 +45,8 @@ class ControlEditorMethodsTest : public testing_support::StoreTest {
   }
 
   std::shared_ptr<const core::ControlHandlers> makeTable(core::AiClientFactory factory) {
-    // The fixture owns the capture client; the table only borrows it.
-    std::shared_ptr<core::CaptureChannel> borrowed(std::shared_ptr<void>(), &capture);
     return std::make_shared<const core::ControlHandlers>(core::editorHandlers(
-        borrowed, std::move(factory), std::make_shared<core::MethodChannelPlayer>(*messengers.app)));
+        capture, std::move(factory), std::make_shared<core::MethodChannelPlayer>(*messengers.app)));
   }
 
   QCoro::Task<std::optional<std::string>> send(std::string method, Json params) {

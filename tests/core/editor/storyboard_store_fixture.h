@@ -59,7 +59,7 @@ class StoreTest : public testing::Test {
   // A new store on the take, loaded.
   std::shared_ptr<core::StoryboardStore> open() {
     auto store = core::StoryboardStore::create(
-        capture, sidecarPath(), std::make_unique<core::MethodChannelPlayer>(*messengers.app));
+        capture, sidecarPath(), std::make_shared<core::MethodChannelPlayer>(*messengers.app));
     store->load();
     return store;
   }
@@ -85,7 +85,8 @@ class StoreTest : public testing::Test {
   MessengerPair messengers;
   FakeHost captureHost{*messengers.host, core::kCaptureChannelName};
   FakeHost player{*messengers.host, core::kPlayerChannelName};
-  core::MethodChannelCapture capture{*messengers.app};
+  std::shared_ptr<core::MethodChannelCapture> capture =
+      std::make_shared<core::MethodChannelCapture>(*messengers.app);
 };
 
 }  // namespace testing_support

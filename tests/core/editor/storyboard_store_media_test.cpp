@@ -331,7 +331,7 @@ TEST_F(StoryboardBinTest, AFolderThatIsGoneGivesAnEmptyBin) {
                              sibling("Other.mp4", {{0, 1000}}, 1000));
   auto store =
       StoryboardStore::create(capture, takes + "/Mine.quorvane.json",
-                              std::make_unique<core::MethodChannelPlayer>(*messengers.app));
+                              std::make_shared<core::MethodChannelPlayer>(*messengers.app));
   store->scanBin();
   EXPECT_EQ(store->bin().size(), 1u);
   fs::remove_all(takes);
