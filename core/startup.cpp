@@ -8,6 +8,7 @@
 #include "core/control/control_methods.h"
 #include "engine/binary_messenger.h"
 #include "services/ai/ai_client.h"
+#include "services/drive_config.h"
 
 namespace core {
 
@@ -17,22 +18,34 @@ QCoro::Task<void> startServer(ControlServer& server) { co_await server.start(); 
 
 }  // namespace
 
-std::unique_ptr<AppCore> startAppCore(engine::BinaryMessenger& messenger) {
-  auto app = std::make_unique<AppCore>();
-  app->prefs = std::make_shared<PrefsStore>();
-  app->capture = std::make_shared<MethodChannelCapture>(messenger);
-  app->recorder = RecorderStore::create(app->capture, app->prefs);
+AppCore::AppCore(engine::BinaryMessenger& messenger, engine::PlatformViewRegistry& views)
+    : messenger_(messenger),
+      views_(views),
+      prefs_(std::make_shared<PrefsStore>()),
+      capture_(std::make_shared<MethodChannelCapture>(messenger)),
+      recorder_(RecorderStore::create(capture_, prefs_)),
+      keyStore_(services::brevantaKeyStore()) {
   // init installs the handlers of the host's calls before it first calls the host.
-  base::spawn(app->recorder->init(), "recorder init");
+  base::spawn(recorder_->init(), "recorder init");
 
   ControlHandlers table;
-  table.addAll(recorderHandlers(app->recorder));
+  table.addAll(recorderHandlers(recorder_));
   table.addAll(editorHandlers(
-      app->capture, [](std::string_view key) { return services::aiClientOrNull(key); },
+      capture_, [](std::string_view key) { return services::aiClientOrNull(key); },
       std::make_shared<MethodChannelPlayer>(messenger)));
-  app->control = std::make_unique<ControlServer>(std::move(table));
-  base::spawn(startServer(*app->control), "control server failed to start");
-  return app;
+  control_ = std::make_unique<ControlServer>(std::move(table));
+  base::spawn(startServer(*control_), "control server failed to start");
+}
+
+AppCore::~AppCore() = default;
+
+std::shared_ptr<StoryboardStore> AppCore::openEditor(std::string sidecarPath) const {
+  return StoryboardStore::create(capture_, std::move(sidecarPath),
+                                 std::make_shared<MethodChannelPlayer>(messenger_));
+}
+
+std::shared_ptr<services::GoogleAuth> AppCore::newGoogleAuth() const {
+  return services::GoogleAuth::create(services::DriveConfig().load());
 }
 
 }  // namespace core
