@@ -9,6 +9,7 @@
 #include <QPainterPath>
 
 #include "ui/kit/appearance.h"
+#include "ui/kit/guarded.h"
 #include "ui/kit/state_layer.h"
 
 namespace ui {
@@ -127,7 +128,7 @@ void SegmentedChoice::mouseReleaseEvent(QMouseEvent* event) {
                       released != selected_;
   pressed_ = -1;
   update();
-  if (chosen && onChanged_) onChanged_(released);
+  if (chosen && onChanged_) guarded(onChanged_, "segmented choice")(released);
 }
 
 void SegmentedChoice::leaveEvent(QEvent* event) {

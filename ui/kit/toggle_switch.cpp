@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "ui/kit/appearance.h"
+#include "ui/kit/guarded.h"
 #include "ui/kit/state_layer.h"
 
 namespace ui {
@@ -31,7 +32,7 @@ ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent) {
   position_.setEndValue(0.0);
   QObject::connect(&position_, &QVariantAnimation::valueChanged, this, [this] { update(); });
   QObject::connect(this, &QAbstractButton::clicked, this, [this] {
-    if (onChanged_) onChanged_(!value_);
+    if (onChanged_) guarded(onChanged_, "switch")(!value_);
   });
 }
 
