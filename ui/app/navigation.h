@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "ui/app/surface.h"
+
+namespace core {
+class AppCore;
+}
+
+namespace ui {
+
+class Navigator;
+
+// The openings of the screens over the palette, each with its window size on the way in
+// and on the way back. Each sends its resize before it pushes its page, without waiting.
+// Main thread only.
+class Navigation {
+ public:
+  // Both must outlive the navigation.
+  Navigation(core::AppCore& app, Navigator& navigator);
+
+  // The palette's library button: the library at its size, back to the palette's.
+  void openLibrary();
+  // The palette's settings button: the settings at their size, back to the palette's.
+  void openSettings();
+  // The editor on the take whose project file is `sidecarPath`, at its size. The take is
+  // read first: when that fails, the failure is thrown and nothing else happens (no
+  // resize, no page). When the editor's page is removed, the window takes the size of
+  // `returnTo` and `onReturn` runs.
+  void openStoryboard(std::string sidecarPath, Surface returnTo,
+                      std::function<void()> onReturn = {});
+
+ private:
+  core::AppCore& app_;
+  Navigator& navigator_;
+};
+
+}  // namespace ui
