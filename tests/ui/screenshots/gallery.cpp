@@ -1,5 +1,3 @@
-#include "screenshots/gallery.h"
-
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/user_message.h"
+#include "screenshots/shots.h"
 #include "tests/ui/kit/every_material_icon.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/key_cap.h"
@@ -208,8 +207,7 @@ QWidget* typeSamples(const AppLocalizations& texts) {
   return box;
 }
 
-}  // namespace
-
+// Every shared control and a sample of the catalogue's texts, for people to look at.
 std::unique_ptr<QWidget> buildGallery(const AppLocalizations& texts) {
   auto page = std::make_unique<QWidget>();
   page->setAutoFillBackground(true);
@@ -233,3 +231,11 @@ std::unique_ptr<QWidget> buildGallery(const AppLocalizations& texts) {
   layout->addStretch(1);
   return page;
 }
+
+const screenshots::ShotRegistration kGallery("gallery", [](const AppLocalizations& texts) {
+  std::vector<screenshots::Shot> shots;
+  shots.push_back({"gallery", buildGallery(texts), QSize(860, 0)});
+  return shots;
+});
+
+}  // namespace

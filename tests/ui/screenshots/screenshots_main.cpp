@@ -1,5 +1,6 @@
-// Renders the shared controls and a sample of texts in light and dark, in English, German and
-// Japanese, to PNG files: ui_screenshots [output folder, default "ui-screenshots"].
+// Renders every screen and the shared controls in light and dark, in English, German and
+// Japanese, to PNG files: ui_screenshots [output folder, default "ui-screenshots"]
+// [group...] (default: every group).
 #include <cstdio>
 #include <cstdlib>
 
@@ -8,9 +9,30 @@
 #include <QLayout>
 #include <QPixmap>
 
-#include "screenshots/gallery.h"
+#include "screenshots/shots.h"
 #include "ui/kit/appearance.h"
 #include "ui/l10n/app_localizations.h"
+
+namespace {
+
+// The widget at its shot's size: the width given, and the height its layout needs at that
+// width (adjustSize would cap it to the screen); its own size hint when no size is given.
+void layOut(screenshots::Shot& shot) {
+  QWidget& widget = *shot.widget;
+  // Polishing may change fonts, so it comes before sizing.
+  widget.ensurePolished();
+  for (QWidget* child : widget.findChildren<QWidget*>()) child->ensurePolished();
+  QSize size = shot.size;
+  if (size.width() <= 0) size.setWidth(widget.sizeHint().width());
+  if (size.height() <= 0) {
+    size.setHeight(widget.layout() != nullptr && widget.layout()->hasHeightForWidth()
+                       ? widget.layout()->totalHeightForWidth(size.width())
+                       : widget.sizeHint().height());
+  }
+  widget.resize(size);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0') {
@@ -19,6 +41,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QString folder =
       argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("ui-screenshots");
+  QStringList groups;
+  for (int i = 2; i < argc; ++i) groups << QString::fromLocal8Bit(argv[i]);
   if (!QDir().mkpath(folder)) {
     std::fprintf(stderr, "cannot create %s\n", qPrintable(folder));
     return 1;
@@ -27,20 +51,21 @@ int main(int argc, char** argv) {
     ui::installTheme(ui::brevantaTheme(brightness));
     for (const char* language : {"en", "de", "ja"}) {
       const ui::AppLocalizations texts = ui::lookupAppLocalizations(QString::fromLatin1(language));
-      const std::unique_ptr<QWidget> gallery = buildGallery(texts);
-      // Polishing may change fonts, so it comes before sizing. The height is the one the
-      // layout needs at the width (adjustSize would cap it to the screen).
-      for (QWidget* child : gallery->findChildren<QWidget*>()) child->ensurePolished();
-      constexpr int kWidth = 860;
-      gallery->resize(kWidth, gallery->layout()->totalHeightForWidth(kWidth));
-      const QString path = QStringLiteral("%1/gallery-%2-%3.png")
-                               .arg(folder, QString::fromLatin1(language),
-                                    brightness == ui::Brightness::light ? "light" : "dark");
-      if (!gallery->grab().save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return 1;
+      ui::installAppLocalizations(texts);
+      for (const screenshots::RegisteredShots& registered : screenshots::registeredShots()) {
+        if (!groups.isEmpty() && !groups.contains(registered.group)) continue;
+        for (screenshots::Shot& shot : registered.make(texts)) {
+          layOut(shot);
+          const QString path = QStringLiteral("%1/%2-%3-%4.png")
+                                   .arg(folder, shot.name, QString::fromLatin1(language),
+                                        brightness == ui::Brightness::light ? "light" : "dark");
+          if (!shot.widget->grab().save(path)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+          }
+          std::printf("%s\n", qPrintable(path));
+        }
       }
-      std::printf("%s\n", qPrintable(path));
     }
   }
   return 0;
