@@ -1,6 +1,13 @@
 // Posting to the main loop and the background pool.
 #include "engine/threads.h"
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <latch>
+#include <memory>
+#include <mutex>
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
@@ -24,6 +31,44 @@ QThreadPool& backgroundPool() {
   static BackgroundPool pool;
   return pool;
 }
+
+// The indices of one forEachIndex, taken one at a time by whichever thread is free.
+class SharedIndices {
+ public:
+  SharedIndices(std::size_t count, std::function<void(std::size_t)> work)
+      : count_(count), work_(std::move(work)), left_(static_cast<std::ptrdiff_t>(count)) {}
+
+  // Calls `work` for the next free index until none is left.
+  void drain() {
+    for (std::size_t index = next_++; index < count_; index = next_++) {
+      try {
+        work_(index);
+      } catch (...) {
+        const std::lock_guard lock(failureMutex_);
+        if (!failure_) failure_ = std::current_exception();
+      }
+      left_.count_down();
+    }
+  }
+
+  void waitUntilDone() {
+    left_.wait();
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ private:
+  // Immutable after construction.
+  const std::size_t count_;
+  const std::function<void(std::size_t)> work_;
+
+  // Any thread.
+  std::atomic<std::size_t> next_{0};
+  std::latch left_;  // indices whose call has not returned yet
+
+  // Guarded by `failureMutex_`; read after `left_` has reached zero.
+  std::mutex failureMutex_;
+  std::exception_ptr failure_;
+};
 
 void runGuarded(const std::function<void()>& fn, const char* where) noexcept {
   try {
@@ -50,6 +95,20 @@ void postToMain(std::function<void()> fn) {
 
 void runInBackground(std::function<void()> job) {
   backgroundPool().start([job = std::move(job)] { runGuarded(job, "background job"); });
+}
+
+void forEachIndex(std::size_t count, std::size_t indicesPerJob,
+                  std::function<void(std::size_t index)> work) {
+  if (count == 0) return;
+  auto indices = std::make_shared<SharedIndices>(count, std::move(work));
+  // The calling thread is one of the workers, so one pool thread fewer keeps to the cores.
+  const int poolThreads = backgroundPool().maxThreadCount();
+  const auto spare = static_cast<std::size_t>(std::max(poolThreads - 1, 0));
+  const std::size_t jobs = std::min(spare, count / std::max<std::size_t>(indicesPerJob, 1));
+  // A job that starts late finds every index taken and ends without calling `work`.
+  for (std::size_t job = 0; job < jobs; ++job) runInBackground([indices] { indices->drain(); });
+  indices->drain();
+  indices->waitUntilDone();
 }
 
 }  // namespace engine

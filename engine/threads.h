@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -15,6 +16,16 @@ void postToMain(std::function<void()> fn);
 
 // Runs `job` on the bounded background pool (at most as many threads as cores).
 void runInBackground(std::function<void()> job);
+
+// Calls `work(index)` once for every index below `count` and returns when all calls have
+// returned, the first failure rethrown: for short work whose caller must see it done. The
+// calling thread takes part, helped by up to one pool job per `indicesPerJob` indices
+// (and one job fewer than the pool has threads). It waits only for calls already
+// under way on the pool, never for a job that has not started, so a pool busy with long
+// work makes it slower but cannot hold it up. `work` is called on several threads at once;
+// its copy may be destroyed on a pool thread after this returns, without being called.
+void forEachIndex(std::size_t count, std::size_t indicesPerJob,
+                  std::function<void(std::size_t index)> work);
 
 // Runs `job` on the background pool and resumes the awaiting coroutine on the main thread
 // with its result, or its exception rethrown.

@@ -5,11 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <optional>
-#include <thread>
 
 #include "base/errors.h"
 #include "base/file_descriptor.h"
@@ -18,6 +16,7 @@
 #include "base/json_fields.h"
 #include "base/strings.h"
 #include "core/model/sidecar_editor.h"
+#include "engine/threads.h"
 
 namespace core {
 
@@ -28,8 +27,8 @@ namespace fs = std::filesystem;
 // A project file is a few hundred kilobytes even for a take of hours; anything far larger
 // is not one, and reading it whole would stall the interface.
 constexpr off_t kMaxSidecarBytes = 64 * 1024 * 1024;
-// Below this many files the threads would cost more than they save.
-constexpr std::size_t kFilesPerThread = 16;
+// Below this many files a helper would cost more than it saves.
+constexpr std::size_t kFilesPerJob = 16;
 
 struct SidecarBytes {
   std::string bytes;
@@ -135,26 +134,15 @@ std::vector<std::string> listSidecars(const std::string& folder) {
   return paths;
 }
 
-// Reads every file into its own slot, on several threads when there are many; the
-// calling thread takes part and returns when all are done, so the result is the same as
-// reading them one after the other.
+// Reads every file into its own slot, with the background pool's help when there are
+// many; returns when all are read, so the result is the same as reading them one after the
+// other. readEntry touches nothing but its file and its slot.
 std::vector<std::shared_ptr<const LibraryEntry>> readEntries(
     const std::vector<std::string>& paths) {
   std::vector<std::shared_ptr<const LibraryEntry>> entries(paths.size());
-  std::atomic<std::size_t> next{0};
-  const auto work = [&] {
-    for (std::size_t index = next++; index < paths.size(); index = next++) {
-      entries[index] = readEntry(paths[index]);
-    }
-  };
-  const std::size_t helpers =
-      std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()) - 1,
-                            paths.size() / kFilesPerThread);
-  std::vector<std::jthread> threads;
-  threads.reserve(helpers);
-  for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
-  work();
-  threads.clear();  // joins
+  engine::forEachIndex(paths.size(), kFilesPerJob, [&paths, &entries](std::size_t index) {
+    entries[index] = readEntry(paths[index]);
+  });
   return entries;
 }
 

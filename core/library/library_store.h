@@ -37,9 +37,10 @@ class LibraryStore : public base::ChangeNotifier {
   explicit LibraryStore(std::string folder);
 
   // Rebuilds the list from the project files directly in the folder (not in subfolders),
-  // newest first, and notifies; synchronous. A missing folder gives an empty list. A project
-  // file that is not a regular file, is larger than 64 MiB, cannot be read or decoded, or
-  // whose media file is gone is left out silently. A failure to list the folder itself
+  // newest first, and notifies; synchronous, with idle threads of the background pool
+  // helping to read the files. A missing folder gives an empty list. A project file that is
+  // not a regular file, is larger than 64 MiB, cannot be read or decoded, or whose media
+  // file is gone is left out silently. A failure to list the folder itself
   // (base::FileError) reaches the caller with the list as it was.
   void scan();
   // Stores the query as given (entries() trims and lower-cases it) and notifies.

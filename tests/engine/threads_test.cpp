@@ -1,5 +1,7 @@
 // Background work and its way back to the main thread.
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -81,6 +83,50 @@ TEST(RunInBackground, RunsEveryJobEvenWithMoreJobsThanThreads) {
   std::atomic<int> done = 0;
   for (int i = 0; i < jobs; ++i) runInBackground([&] { ++done; });
   EXPECT_TRUE(processEventsUntil([&] { return done == jobs; }));
+}
+
+TEST(ForEachIndex, CallsEveryIndexOnceAndReturnsWhenAllAreDone) {
+  for (const std::size_t count : {0, 1, 15, 1000}) {
+    std::vector<std::atomic<int>> calls(count);
+    forEachIndex(count, 4, [&](std::size_t index) { ++calls[index]; });
+    for (std::size_t index = 0; index < count; ++index) ASSERT_EQ(calls[index], 1) << index;
+  }
+}
+
+TEST(ForEachIndex, RethrowsAFailureOnlyAfterEveryIndexHasRun) {
+  std::atomic<int> calls = 0;
+  EXPECT_THROW(forEachIndex(200, 1,
+                            [&](std::size_t index) {
+                              ++calls;
+                              if (index % 50 == 7) throw std::runtime_error("unreadable");
+                            }),
+               std::runtime_error);
+  EXPECT_EQ(calls, 200);
+}
+
+TEST(ForEachIndex, APoolBusyWithLongWorkDoesNotHoldTheCallerUp) {
+  // Every pool thread waits for the test, so no helper job can start.
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> blocked = 0;
+  const int poolThreads = QThread::idealThreadCount();
+  for (int i = 0; i < poolThreads; ++i) {
+    runInBackground([&blocked, released] {
+      ++blocked;
+      released.wait();
+    });
+  }
+  while (blocked < poolThreads) std::this_thread::yield();
+
+  std::atomic<int> calls = 0;
+  auto scan = std::async(std::launch::async, [&] {
+    forEachIndex(1000, 1, [&](std::size_t) { ++calls; });
+  });
+  const bool returned = scan.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  release.set_value();
+  scan.wait();
+  EXPECT_TRUE(returned) << "waited for jobs the busy pool had not started";
+  EXPECT_EQ(calls, 1000);
 }
 
 }  // namespace
