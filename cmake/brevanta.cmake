@@ -23,16 +23,20 @@ function(brevanta_library name kind)
   endif()
 endfunction()
 
-# brevanta_test(NAME DIR LINK lib... [LABELS label] [EXCLUSIVE])
-#   One test executable from every .cpp below DIR (its subfolders mirror the area's, and
-#   fuzz/ and screenshots/ hold programs of their own); each GoogleTest case is a CTest test.
+# brevanta_test(NAME DIR LINK lib... [LABELS label] [EXCLUSIVE] [EXCLUDE regex...])
+#   One test executable from every .cpp below DIR but those EXCLUDE matches (its subfolders
+#   mirror the area's, and fuzz/ and screenshots/ hold programs of their own); each
+#   GoogleTest case is a CTest test.
 #   Tests labelled "display" need the X server and sound server that scripts/test starts;
 #   EXCLUSIVE ones (key grabs, screenshots, focus) are labelled "exclusive" and run alone,
 #   after the others (scripts/test).
 function(brevanta_test name dir)
-  cmake_parse_arguments(ARG "EXCLUSIVE" "" "LINK;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "EXCLUSIVE" "" "LINK;LABELS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/(fuzz|screenshots)/")
+  foreach(ex IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ex}")
+  endforeach()
   if(NOT sources)
     return()
   endif()

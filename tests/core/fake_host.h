@@ -13,6 +13,7 @@
 #include "engine/binary_messenger.h"
 #include "engine/method_channel.h"
 #include "engine/value.h"
+#include "support/messenger_pair.h"
 #include "support/run_task.h"
 
 // The host's end of one method channel, played by the test over the real engine messenger
@@ -20,17 +21,6 @@
 // unless a standing reply was set for their method. The test can also call the
 // application side, as the host's hot keys and player events do.
 namespace testing_support {
-
-// Both ends of an in-process messenger: `host` for fakes, `app` for the clients under test.
-struct MessengerPair {
-  MessengerPair() {
-    auto [hostEnd, appEnd] = engine::BinaryMessenger::createPair();
-    host = std::move(hostEnd);
-    app = std::move(appEnd);
-  }
-  std::unique_ptr<engine::BinaryMessenger> host;
-  std::unique_ptr<engine::BinaryMessenger> app;
-};
 
 class FakeHost {
  public:
