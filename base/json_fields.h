@@ -8,8 +8,9 @@
 #include "base/json.h"
 
 // Typed access to decoded JSON: project files, control requests, service replies and the
-// program's own settings files. A value of the wrong type fails with the runtime's cast text (base::TypeError), e.g. "type 'double' is not a
-// subtype of type 'int' in type cast", so a file that reads badly says why.
+// program's own settings files. A value of the wrong type fails with the runtime's cast
+// text (base::TypeError), e.g. "type 'double' is not a subtype of type 'int' in type
+// cast", so a file that reads badly says why.
 namespace base::json_fields {
 
 // `value` itself when it is an object.

@@ -43,7 +43,9 @@ CaptureServices makeSystemCaptureServices() {
 }
 
 PlayerEndpointFactory systemPlayerEndpoint() {
-  return [](engine::BinaryMessenger& messenger) { return std::make_unique<PlayerBridge>(messenger); };
+  return [](engine::BinaryMessenger& messenger) {
+    return std::make_unique<PlayerBridge>(messenger);
+  };
 }
 
 }  // namespace host

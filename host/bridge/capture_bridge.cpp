@@ -121,7 +121,8 @@ void CaptureBridge::sendAnnotateDismissed() { sendToApplication("annotateDismiss
 
 void CaptureBridge::sendToApplication(const char* method) {
   // The answer is not needed; a failure (no handler installed yet) only reaches the log.
-  base::spawn(channel_->invokeMethod(method), std::string("call ") + method + " on " + kChannelName);
+  base::spawn(channel_->invokeMethod(method),
+              std::string("call ") + method + " on " + kChannelName);
 }
 
 void CaptureBridge::showWindow() {

@@ -10,8 +10,8 @@
 
 // The argument checks of the capture and player channels' methods. Each reader takes a
 // call's argument value and gives the method's typed arguments, or nothing when a required
-// key is missing or of another type (the "bad_args" answer). Optional keys that are missing or of another
-// type take their defaults. Pure; any thread.
+// key is missing or of another type (the "bad_args" answer). Optional keys that are
+// missing or of another type take their defaults. Pure; any thread.
 namespace host::arguments {
 
 // The region rectangle of a call: all four of "rx", "ry", "rw", "rh" as integers, taken as

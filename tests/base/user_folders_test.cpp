@@ -34,7 +34,8 @@ TEST(UserFolders, FollowTheXdgVariablesAndFallBackToTheHomeFolder) {
       {"/home/ann", "/etc/ann", "/run/user/1000", "/etc/ann/brevanta",
        "/run/user/1000/brevanta/control.sock"},
       // Empty and relative values are not XDG folders.
-      {"/home/ann", "", "", "/home/ann/.config/brevanta", "/home/ann/.config/brevanta/control.sock"},
+      {"/home/ann", "", "", "/home/ann/.config/brevanta",
+       "/home/ann/.config/brevanta/control.sock"},
       {"/home/ann", "cfg", "run", "/home/ann/.config/brevanta",
        "/home/ann/.config/brevanta/control.sock"},
       {nullptr, nullptr, "/run/user/7", accountHome() / ".config/brevanta",

@@ -100,7 +100,8 @@ TEST_F(CaptureContractTest, ThumbnailsCarryTheirSourceWidthAndRegion) {
 TEST_F(CaptureContractTest, TranscriptionExportAndPeaksCarryTheirArgumentsAndResults) {
   world->words = {{"hello", 100, 400}, {"there", 450, 900}};
   EXPECT_THAT(runTask(client.transcribeWords("/takes/a.mp4")),
-              ElementsAre(core::WordTiming{100, 400, "hello"}, core::WordTiming{450, 900, "there"}));
+              ElementsAre(core::WordTiming{100, 400, "hello"},
+                          core::WordTiming{450, 900, "there"}));
 
   const engine::ValueMap look{{"ground", "#1f2a44"}, {"paddingPx", 48}, {"cornerRadiusPx", 12}};
   EXPECT_EQ(runTask(client.exportCut("/takes/a.mp4", {{0, 1000}, {2000, 2500}}, "/cuts/a.mp4", look,
