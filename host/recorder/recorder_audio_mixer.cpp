@@ -2,16 +2,32 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 namespace host {
 
 AudioMixer::AudioMixer(int channels, int sources, std::int64_t resyncFrames,
-                       std::int64_t maxLagFrames)
+                       std::int64_t maxLagFrames, std::int64_t clockWindowFrames)
     : channels_(channels),
       resyncFrames_(resyncFrames),
       maxLagFrames_(maxLagFrames),
+      clockWindowFrames_(clockWindowFrames),
       pending_(static_cast<std::size_t>(channels)),
-      sourceEnd_(static_cast<std::size_t>(sources)) {}
+      sources_(static_cast<std::size_t>(sources)) {}
+
+// A block ends no later than it is handed over, and mostly just before: the smallest gap
+// between the two over the window is the source's offset. The sound server's own
+// timestamps are not used: at the start of a stream they can be off by hundreds of
+// milliseconds, and a slow reader only makes hand-overs later, never earlier.
+std::int64_t AudioMixer::clockedStart(Source& source, std::int64_t arrivedAt,
+                                      std::int64_t frames) const {
+  const std::int64_t offset = arrivedAt - (source.delivered + frames);
+  auto& offsets = source.offsets;
+  while (!offsets.empty() && offsets.back().second >= offset) offsets.pop_back();
+  offsets.emplace_back(arrivedAt, offset);
+  while (offsets.front().first < arrivedAt - clockWindowFrames_) offsets.pop_front();
+  return offsets.front().second + source.delivered;
+}
 
 void AudioMixer::extendTo(std::int64_t end) {
   const auto wanted = static_cast<std::size_t>(std::max<std::int64_t>(end - position_, 0));
@@ -20,27 +36,42 @@ void AudioMixer::extendTo(std::int64_t end) {
   }
 }
 
-void AudioMixer::add(int source, std::int64_t start, const float* interleaved,
+void AudioMixer::add(int sourceIndex, std::int64_t arrivedAt, const float* interleaved,
                      std::int64_t frames) {
-  auto& end = sourceEnd_[static_cast<std::size_t>(source)];
-  const std::int64_t placed = end && std::llabs(start - *end) <= resyncFrames_ ? *end : start;
-  end = placed + frames;
-  const std::int64_t skipped = std::clamp<std::int64_t>(position_ - placed, 0, frames);
-  extendTo(placed + frames);
-  for (std::int64_t frame = skipped; frame < frames; ++frame) {
-    const auto at = static_cast<std::size_t>(placed + frame - position_);
-    for (int c = 0; c < channels_; ++c) {
-      pending_[static_cast<std::size_t>(c)][at] += interleaved[frame * channels_ + c];
-    }
+  Source& source = sources_[static_cast<std::size_t>(sourceIndex)];
+  const std::int64_t clocked = clockedStart(source, arrivedAt, frames);
+  source.delivered += frames;
+  std::int64_t placed = clocked;
+  std::int64_t cut = 0;  // leading frames of the block left out
+  if (source.heard && std::llabs(clocked - source.end) <= resyncFrames_) {
+    placed = source.end;
+  } else if (source.heard && clocked < source.end) {
+    // More came than the time allows (a device that delivers ahead): the surplus goes.
+    placed = source.end;
+    cut = std::min(frames, source.end - clocked);
   }
+  // Else the first block, or samples were lost: the block goes where its clock puts it and
+  // the stretch in between stays silent.
+  source.heard = true;
+  source.end = placed + frames - cut;
+  extendTo(source.end);
+  for (std::int64_t at = std::max(placed, position_); at < source.end; ++at) {
+    const float* frame = interleaved + (cut + at - placed) * channels_;
+    const auto index = static_cast<std::size_t>(at - position_);
+    for (int c = 0; c < channels_; ++c) pending_[static_cast<std::size_t>(c)][index] += frame[c];
+  }
+}
+
+bool AudioMixer::heardFromAll() const {
+  return std::all_of(sources_.begin(), sources_.end(), [](const Source& s) { return s.heard; });
 }
 
 std::int64_t AudioMixer::readyUpTo() const {
   std::optional<std::int64_t> furthest;
   std::int64_t slowest = INT64_MAX;
-  for (const auto& end : sourceEnd_) {
-    const std::int64_t reached = end.value_or(position_);
-    if (end) furthest = std::max(furthest.value_or(reached), reached);
+  for (const Source& source : sources_) {
+    const std::int64_t reached = source.heard ? source.end : position_;
+    if (source.heard) furthest = std::max(furthest.value_or(reached), reached);
     slowest = std::min(slowest, reached);
   }
   if (!furthest) return position_;

@@ -23,6 +23,8 @@ ff::InputContextPtr openScreenInput(const ScreenArea& area, int framesPerSecond)
 
 // The PulseAudio name of the default sink's monitor: what the computer plays.
 inline constexpr const char* kSystemSoundSource = "@DEFAULT_MONITOR@";
+// And of that sink.
+inline constexpr const char* kSystemSoundSink = "@DEFAULT_SINK@";
 
 // Opens a PulseAudio source (a name, or "default" for the default source) delivering
 // 48 kHz stereo 32-bit float samples with pts in microseconds of av_gettime's clock.

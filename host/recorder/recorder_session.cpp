@@ -1,5 +1,6 @@
 #include "host/recorder/recorder_session.h"
 
+#include <algorithm>
 #include <cmath>
 #include <system_error>
 
@@ -13,6 +14,7 @@ extern "C" {
 
 #include "base/errors.h"
 #include "host/linux/ff_error.h"
+#include "host/linux/pulse_sink.h"
 
 namespace host {
 namespace {
@@ -22,13 +24,20 @@ namespace {
 constexpr std::size_t kQueuedPictureBytes = 72u << 20;
 // How often the writer takes mixed sound when no frame wakes it.
 constexpr auto kSoundPoll = std::chrono::milliseconds(20);
-// How long the end of a part waits for sound to catch up with its last frame: the sound
-// server delivers in blocks of 50 ms.
-constexpr auto kSoundTailWait = std::chrono::milliseconds(300);
-// Timestamps of one source within 40 ms of where its last block ended run on seamlessly;
-// a source 200 ms behind the others counts as silent.
-constexpr std::int64_t kResyncFrames = kRecordingSampleRate / 25;
-constexpr std::int64_t kMaxLagFrames = kRecordingSampleRate / 5;
+// Some sources deliver seconds at a time (virtual devices; the monitor of a sink that was
+// buffering far ahead when the recording began): the mix waits that long for a slow source
+// before it counts as silent, and so do the start and the end of a part.
+constexpr auto kMaxSoundLag = std::chrono::seconds(3);
+constexpr std::int64_t kMaxLagFrames = kRecordingSampleRate * kMaxSoundLag.count();
+// The end of a part waits for the sound of its last frame a little longer than that.
+constexpr auto kSoundTailWait = kMaxSoundLag + std::chrono::milliseconds(500);
+// A source's block within 150 ms of where its clock puts it follows the previous block
+// seamlessly: hand-overs on a busy machine run late by tens of milliseconds, and sources
+// that deliver seconds at a time by more. Further away, samples were lost (or came in
+// surplus) and the block is placed anew. The clock looks back 30 s, so that a few slow
+// hand-overs in a row cannot move it.
+constexpr std::int64_t kResyncFrames = kRecordingSampleRate * 15 / 100;
+constexpr std::int64_t kClockWindowFrames = kRecordingSampleRate * 30;
 constexpr int kBytesPerFrame = kRecordingChannels * static_cast<int>(sizeof(float));
 
 using Planes = std::vector<std::vector<float>>;
@@ -38,27 +47,33 @@ using Planes = std::vector<std::vector<float>>;
 std::unique_ptr<CaptureSession> CaptureSession::open(const SessionSettings& settings,
                                                      SessionEvents events) {
   std::vector<ff::InputContextPtr> sounds;
-  if (settings.systemSound) sounds.push_back(openSoundInput(kSystemSoundSource, "system sound"));
+  bool systemSoundPlaying = false;
+  if (settings.systemSound) {
+    sounds.push_back(openSoundInput(kSystemSoundSource, "system sound"));
+    systemSoundPlaying = pulse::playing(kSystemSoundSink);
+  }
   if (settings.microphone) sounds.push_back(openSoundInput(*settings.microphone, "microphone"));
+  std::unique_ptr<CaptureSession> session(
+      new CaptureSession(settings, std::move(events), std::move(sounds)));
+  session->listen(systemSoundPlaying);
   // The grabber keeps a schedule from the moment it is opened and makes up for lost time
   // with frames grabbed back to back, so it is opened last, just before it runs.
-  ff::InputContextPtr screen = openScreenInput(settings.area, settings.framesPerSecond);
-  return std::unique_ptr<CaptureSession>(
-      new CaptureSession(settings, std::move(events), std::move(screen), std::move(sounds)));
+  session->screen_ = openScreenInput(settings.area, settings.framesPerSecond);
+  return session;
 }
 
 CaptureSession::CaptureSession(const SessionSettings& settings, SessionEvents events,
-                               ff::InputContextPtr screen, std::vector<ff::InputContextPtr> sounds)
+                               std::vector<ff::InputContextPtr> sounds)
     : settings_(settings),
       events_(std::move(events)),
       clockZeroUs_(av_gettime()),
-      screen_(std::move(screen)),
       sounds_(std::move(sounds)),
       maxQueuedFrames_(static_cast<int>(std::max<std::size_t>(
           4, kQueuedPictureBytes / std::max(1, av_image_get_buffer_size(AV_PIX_FMT_YUV420P,
                                                                          settings.size.width,
                                                                          settings.size.height, 1))))),
-      mixer_(kRecordingChannels, static_cast<int>(sounds_.size()), kResyncFrames, kMaxLagFrames) {}
+      mixer_(kRecordingChannels, static_cast<int>(sounds_.size()), kResyncFrames, kMaxLagFrames,
+             kClockWindowFrames) {}
 
 CaptureSession::~CaptureSession() {
   stop();
@@ -69,13 +84,23 @@ CaptureSession::~CaptureSession() {
   }
 }
 
+// The take's sound starts with its picture, so the picture waits for the sound: for every
+// source's first block and, while something plays, for the system sound itself. The monitor
+// of an output cannot deliver what the output had mixed ahead before the monitor was
+// opened (up to seconds, for players that buffer much), and is silent or late meanwhile.
+void CaptureSession::listen(bool systemSoundPlaying) {
+  systemSoundLive_ = !systemSoundPlaying;
+  for (std::size_t source = 0; source < sounds_.size(); ++source) {
+    soundThreads_.emplace_back([this, source] { grabSound(source); });
+  }
+  std::unique_lock lock(mutex_);
+  wake_.wait_for(lock, kMaxSoundLag, [this] { return mixer_.heardFromAll() && systemSoundLive_; });
+}
+
 void CaptureSession::start(std::unique_ptr<PartWriter> firstPart) {
   part_ = std::move(firstPart);
   partOpen_ = true;
   writerThread_ = std::thread([this] { runWriter(); });
-  for (std::size_t source = 0; source < sounds_.size(); ++source) {
-    soundThreads_.emplace_back([this, source] { grabSound(source); });
-  }
   screenThread_ = std::thread([this] { grabScreen(); });
 }
 
@@ -191,10 +216,15 @@ void CaptureSession::grabSound(std::size_t source) {
       return;
     }
     const std::int64_t frames = packet->size / kBytesPerFrame;
+    const std::int64_t arrivedAt = sampleAt(av_gettime());
+    const auto* samples = reinterpret_cast<const float*>(packet->data);
     {
       std::lock_guard lock(mutex_);
-      mixer_.add(static_cast<int>(source), sampleAt(packet->pts),
-                 reinterpret_cast<const float*>(packet->data), frames);
+      if (source == 0 && !systemSoundLive_) {
+        systemSoundLive_ = std::any_of(samples, samples + frames * kRecordingChannels,
+                                       [](float sample) { return sample != 0.0f; });
+      }
+      mixer_.add(static_cast<int>(source), arrivedAt, samples, frames);
     }
     av_packet_unref(packet.get());
     wake_.notify_all();
@@ -298,8 +328,8 @@ Planes CaptureSession::takeSound(std::int64_t end) {
 void CaptureSession::finishPart() {
   if (!part_) return;
   if (originUs_ && !sounds_.empty()) {
-    // The part's sound runs to the end of its last frame; the server's blocks arrive a
-    // little after the picture, so give them a moment.
+    // The part's sound runs to the end of its last frame; the server's blocks arrive
+    // after the picture, so give them time.
     const std::int64_t end =
         sampleAt(*originUs_ + (lastFrameIndex_ + 1) * 1'000'000 / settings_.framesPerSecond);
     Planes tail;

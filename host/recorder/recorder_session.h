@@ -46,7 +46,8 @@ struct SessionEvents {
 
 class CaptureSession {
  public:
-  // Opens the inputs. Blocking; never on the main thread. Throws ff::Error.
+  // Opens the inputs: the sound sources first, then, once their sound is live (or after a
+  // few seconds), the screen. Blocking; never on the main thread. Throws ff::Error.
   static std::unique_ptr<CaptureSession> open(const SessionSettings& settings,
                                               SessionEvents events);
   // Stops what still runs and joins every thread; blocking, never on the main thread.
@@ -81,8 +82,11 @@ class CaptureSession {
   using Command = std::variant<Frame, Attach, Detach, Stop>;
 
   CaptureSession(const SessionSettings& settings, SessionEvents events,
-                 ff::InputContextPtr screen, std::vector<ff::InputContextPtr> sounds);
+                 std::vector<ff::InputContextPtr> sounds);
 
+  // Starts reading the sound sources and waits until each has delivered and, when
+  // something plays, the system sound is heard (or a few seconds have passed).
+  void listen(bool systemSoundPlaying);
   void push(Command command);
   void grabScreen();
   void grabSound(std::size_t source);
@@ -95,7 +99,7 @@ class CaptureSession {
   std::vector<std::vector<float>> takeSound(std::int64_t end);
   std::int64_t sampleAt(std::int64_t timeUs) const;
 
-  // Immutable after construction.
+  // Immutable after open().
   const SessionSettings settings_;
   const SessionEvents events_;
   const std::int64_t clockZeroUs_;  // av_gettime() at open: sample 0 of the sound clock
@@ -111,6 +115,7 @@ class CaptureSession {
   std::vector<ff::FramePtr> spareFrames_;  // pictures the writer is done with, for reuse
   AudioMixer mixer_;
   bool stopQueued_ = false;
+  bool systemSoundLive_ = true;  // the system sound (source 0) has delivered what plays
 
   std::atomic<bool> screenStopping_{false};
   std::atomic<bool> partOpen_{false};  // set by the writer; while clear, grabs are not kept
