@@ -29,6 +29,7 @@ Encoder Encoder::openH264(const H264Settings& settings) {
   context->sample_aspect_ratio = {1, 1};
   if (settings.globalHeader) context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   if (settings.maxBFrames >= 0) context->max_b_frames = settings.maxBFrames;
+  if (settings.keyframeInterval > 0) context->gop_size = settings.keyframeInterval;
   context->thread_count = settings.threads;
   check(av_opt_set(context->priv_data, "preset", settings.preset.c_str(), 0), "Cannot set the preset");
   check(av_opt_set_int(context->priv_data, "crf", settings.crf, 0), "Cannot set the quality");

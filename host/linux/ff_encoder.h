@@ -16,6 +16,7 @@ struct H264Settings {
   std::string preset = "veryfast";
   int crf = 18;
   int maxBFrames = -1;  // -1: the preset's choice; 0 keeps pts == dts (live capture)
+  int keyframeInterval = 0;  // frames from one keyframe to the next at most; 0: the encoder's 250
   int threads = 0;      // 0: FFmpeg's choice (one per core and a half)
   bool globalHeader = true;  // true for MP4 output
 };

@@ -22,6 +22,7 @@ constexpr const char* kFragmentedMp4 =
     "movflags=+empty_moov+default_base_moof:frag_duration=1000000:flush_packets=1";
 
 constexpr int kEncoderThreads = 4;
+constexpr int kKeyframeSeconds = 2;
 
 }  // namespace
 
@@ -47,6 +48,9 @@ std::unique_ptr<PartWriter> PartWriter::open(const std::filesystem::path& path,
     // Without reordering, the fragmented part needs no edit list to start its picture
     // at zero, in step with its sound, and a pause has no frames held in the encoder.
     video.maxBFrames = 0;
+    // A seek decodes from the keyframe before its target: one every two seconds keeps the
+    // editor's seeks short, at little cost in size for screen content.
+    video.keyframeInterval = format.framesPerSecond * kKeyframeSeconds;
     // Each encoder thread holds frames of its own: four keep up with 1080p at 30 frames a
     // second and keep the recorder's memory flat and small.
     video.threads = kEncoderThreads;
