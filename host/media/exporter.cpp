@@ -8,6 +8,7 @@
 #include "host/contract/capture_error.h"
 #include "host/contract/capture_messages.h"
 #include "host/media/export_copy.h"
+#include "host/media/export_remux.h"
 #include "host/media/export_render.h"
 
 namespace host::Exporter {
@@ -81,9 +82,14 @@ void exportCut(const std::filesystem::path& source, const std::vector<Span>& spa
 
 void concat(const std::vector<std::filesystem::path>& parts, const std::filesystem::path& target) {
   if (parts.empty()) throw CaptureError(std::string(messages::kConcatFailed));
-  const Composition composition = Composition::ofWholeFiles(parts);
   const std::filesystem::path temporary = temporaryPathFor(target);
-  copyOrRender(composition, temporary, IndexPlacement::end);
+  if (parts.size() == 1) {
+    // A recording of one part only changes container: its samples are copied whole, so
+    // nothing can make the copy inexact, and the stop costs about a copy of the file.
+    attempt(temporary, [&] { remuxFile(parts.front(), temporary, IndexPlacement::end); });
+  } else {
+    copyOrRender(Composition::ofWholeFiles(parts), temporary, IndexPlacement::end);
+  }
   moveIntoPlace(temporary, target);
 }
 
