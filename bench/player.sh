@@ -24,9 +24,7 @@ awk -v n="$events" -v s="$played" 'BEGIN {
 # Seek: from 2 s to 7.5 s while paused, until the view shows it (median of 7), beside the
 # command line decoding the frame at 7.5 s (median of 7 runs, start-up included).
 ours=$("$bin/player_tool" seek take.mp4 2000 7500 | awk '{ print $2 }' | _median)
-base=$(for _ in 1 2 3 4 5 6 7; do
-  start=$(_now_ns); ffmpeg -v error -ss 7.5 -i take.mp4 -frames:v 1 -f null - ; echo $(( ($(_now_ns) - start) / 1000 ))
-done | _median)
+base=$(median_wall_us 7 ffmpeg -v error -ss 7.5 -i take.mp4 -frames:v 1 -f null -)
 awk -v o="$ours" -v b="$base" 'BEGIN {
   printf "%-40s ours %8.1f ms   baseline %8.1f ms   ratio %.3f\n", "seek 1080p shown (target 100 ms)", o, b / 1000, o / (b / 1000) }'
 

@@ -39,3 +39,13 @@ side_by_side() {
       printf "%-44s ours %8.3f s   without our start-up of %.3f s: ratio %.3f\n", n, (o - s) / 1e9, s / 1e9, (o - s) / b }'
   fi
 }
+
+#   median_wall_us RUNS COMMAND...
+# runs COMMAND RUNS times and prints the median of its wall times in microseconds.
+median_wall_us() {
+  local runs=$1 start i
+  shift
+  for ((i = 0; i < runs; i++)); do
+    start=$(_now_ns); "$@"; echo $(( ($(_now_ns) - start) / 1000 ))
+  done | _median
+}
