@@ -26,11 +26,13 @@ constexpr std::size_t kQueuedPictureBytes = 72u << 20;
 constexpr auto kSoundPoll = std::chrono::milliseconds(20);
 // Some sources deliver seconds at a time (virtual devices; the monitor of a sink that was
 // buffering far ahead when the recording began): the mix waits that long for a slow source
-// before it counts as silent, and so do the start and the end of a part.
+// before it counts as silent, and so does the start.
 constexpr auto kMaxSoundLag = std::chrono::seconds(3);
 constexpr std::int64_t kMaxLagFrames = kRecordingSampleRate * kMaxSoundLag.count();
-// The end of a part waits for the sound of its last frame a little longer than that.
-constexpr auto kSoundTailWait = kMaxSoundLag + std::chrono::milliseconds(500);
+// The end of a part waits this long for the sound of its last frame, which arrives a
+// little after the picture. A pause must stay quick, so a source that delivers seconds at
+// a time loses what it has not delivered by then.
+constexpr auto kSoundTailWait = std::chrono::milliseconds(500);
 // A source's block within 150 ms of where its clock puts it follows the previous block
 // seamlessly: hand-overs on a busy machine run late by tens of milliseconds, and sources
 // that deliver seconds at a time by more. Further away, samples were lost (or came in
