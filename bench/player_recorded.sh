@@ -25,9 +25,11 @@ kill "$player" 2>/dev/null || true
 player=""
 
 # From 1 s (before the player) to 15.9 s (the red pictures, late in a group of pictures).
-keyframes=$(ffprobe -v error -select_streams v -skip_frame nokey -show_entries frame=pts_time -of csv=p=0 take.mp4 | tr '\n' ' ')
+keyframes=$(ffprobe -v error -select_streams v -skip_frame nokey -show_entries frame=pts_time \
+  -of csv=p=0 take.mp4 | tr '\n' ' ')
 echo "keyframes of the recorded take (s): $keyframes"
 ours=$("$bin/player_tool" seek take.mp4 1000 15900 | awk '{ print $2 }' | _median)
 base=$(median_wall_us 7 ffmpeg -v error -ss 15.9 -i take.mp4 -frames:v 1 -f null -)
 awk -v o="$ours" -v b="$base" 'BEGIN {
-  printf "%-40s ours %8.1f ms   baseline %8.1f ms   ratio %.3f\n", "seek in a recorded 1080p take", o, b / 1000, o / (b / 1000) }'
+  printf "%-40s ours %8.1f ms   baseline %8.1f ms   ratio %.3f\n", "seek in a recorded 1080p take",
+    o, b / 1000, o / (b / 1000) }'

@@ -19,17 +19,17 @@ void remuxFile(const std::filesystem::path& input, const std::filesystem::path& 
   std::vector<int> copied;
   for (const ff::StreamInfo& stream : source.info()->streams) {
     if (stream.kind == ff::MediaKind::other) continue;
-    outputOf[static_cast<std::size_t>(stream.index)] = muxer.addStream(*stream.parameters, stream.timeBase);
+    outputOf[static_cast<std::size_t>(stream.index)] =
+        muxer.addStream(*stream.parameters, stream.timeBase);
     copied.push_back(stream.index);
   }
   source.selectStreams(copied);
   muxer.begin(muxerOptions(index));
   ff::PacketPtr packet = ff::allocatePacket();
   while (source.read(*packet)) {
-    const int to = outputOf[static_cast<std::size_t>(packet->stream_index)];
-    if (to < 0) continue;
-    const ff::Rational from = source.info()->streams[static_cast<std::size_t>(packet->stream_index)].timeBase;
-    muxer.write(*packet, to, from);
+    const auto stream = static_cast<std::size_t>(packet->stream_index);
+    if (outputOf[stream] < 0) continue;
+    muxer.write(*packet, outputOf[stream], source.info()->streams[stream].timeBase);
   }
   muxer.finish();
 }

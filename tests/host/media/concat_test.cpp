@@ -94,10 +94,12 @@ TEST(Concat, ReencodesPartsWhoseParametersDiffer) {
 TEST(Concat, OnePartIsRemuxedWithItsSamplesUntouched) {
   ScratchFolder folder;
   const auto part = folder / "part-0.mp4";
-  media_fixtures::run("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc2=s=320x240:r=30:d=2", "-f", "lavfi",
-                                 "-i", "sine=frequency=440:sample_rate=48000:duration=1.5", "-c:v", "libx264",
-                                 "-bf", "0", "-c:a", "aac", "-ac", "2", "-movflags",
-                                 "+empty_moov+default_base_moof", "-frag_duration", "1000000", part.string()});
+  media_fixtures::run("ffmpeg", {"-v", "error", "-f", "lavfi", "-i",
+                                 "testsrc2=s=320x240:r=30:d=2", "-f", "lavfi", "-i",
+                                 "sine=frequency=440:sample_rate=48000:duration=1.5", "-c:v",
+                                 "libx264", "-bf", "0", "-c:a", "aac", "-ac", "2", "-movflags",
+                                 "+empty_moov+default_base_moof", "-frag_duration", "1000000",
+                                 part.string()});
   const auto take = folder / "take.mp4";
   Exporter::concat({part}, take);
   EXPECT_EQ(media_fixtures::videoDigest(take), media_fixtures::videoDigest(part));

@@ -16,8 +16,9 @@ namespace {
 // Times (s) of the keyframes of the file's video.
 std::vector<double> keyframes(const std::filesystem::path& file) {
   QProcess probe;
-  probe.start("ffprobe", {"-v", "error", "-select_streams", "v", "-skip_frame", "nokey", "-show_entries",
-                          "frame=pts_time", "-of", "csv=p=0", QString::fromStdString(file.string())});
+  probe.start("ffprobe", {"-v", "error", "-select_streams", "v", "-skip_frame", "nokey",
+                          "-show_entries", "frame=pts_time", "-of", "csv=p=0",
+                          QString::fromStdString(file.string())});
   probe.waitForFinished(60000);
   std::vector<double> times;
   // One line a frame; the first frame's side data adds an empty one.

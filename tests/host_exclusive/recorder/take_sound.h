@@ -18,8 +18,9 @@ inline constexpr int kTakeSoundRate = 48000;  // Hz
 // The take's first sound track as mono floats at kTakeSoundRate; empty when it has none.
 inline std::vector<float> takeSound(const std::filesystem::path& take) {
   QProcess decode;
-  decode.start("ffmpeg", {"-v", "error", "-i", QString::fromStdString(take.string()), "-map", "0:a:0",
-                          "-ac", "1", "-ar", QString::number(kTakeSoundRate), "-f", "f32le", "-"});
+  decode.start("ffmpeg", {"-v", "error", "-i", QString::fromStdString(take.string()), "-map",
+                          "0:a:0", "-ac", "1", "-ar", QString::number(kTakeSoundRate), "-f",
+                          "f32le", "-"});
   decode.waitForFinished(60000);
   const QByteArray bytes = decode.readAllStandardOutput();
   std::vector<float> samples(static_cast<std::size_t>(bytes.size()) / sizeof(float));
@@ -67,7 +68,8 @@ inline std::vector<double> toneBreaks(const std::vector<float>& samples, double 
   for (std::size_t k = 2; k < readings.size(); ++k) {
     // The readings' phases are against the same reference sine, so a steady tone reads the
     // same phase in every stretch.
-    const double jump = std::remainder(readings[k].phase - readings[k - 2].phase, 2 * std::numbers::pi);
+    const double jump =
+        std::remainder(readings[k].phase - readings[k - 2].phase, 2 * std::numbers::pi);
     if (std::abs(jump) > maxJump || readings[k].amplitude < median / 2) {
       breaks.push_back(double(k * kStretch) / kTakeSoundRate);
     }
