@@ -5,7 +5,10 @@
 //   sources_tool still KIND ID WIDTH [REPEAT]
 //                                       a source still REPEAT times (default 1), written to
 //                                       still.png; display 0 is the first display
-//   sources_tool transcribe FILE        the words of FILE with the default speech model
+//   sources_tool transcribe FILE [RECOGNISERS]
+//                                       the words of FILE with the default speech model,
+//                                       heard by RECOGNISERS processes (default: one per
+//                                       spare core), a line each: start, end (ms), text
 //   sources_tool windows COUNT          maps COUNT windows of 400 × 300 and waits for EOF
 //   sources_tool help                   does nothing else: the start-up alone
 #include <chrono>
@@ -20,13 +23,15 @@
 
 #include "host/desktop/source_service.h"
 #include "host/desktop/source_thumbnail.h"
+#include "host/linux/cancel_flag.h"
 #include "host/speech/speech_service.h"
 #include "host/speech/speech_transcription.h"
 
 namespace {
 
 int usage() {
-  std::fputs("usage: sources_tool list [REPEAT] | still KIND ID WIDTH [REPEAT] | transcribe FILE |"
+  std::fputs("usage: sources_tool list [REPEAT] | still KIND ID WIDTH [REPEAT] |"
+             " transcribe FILE [RECOGNISERS] |"
              " windows COUNT | help\n",
              stderr);
   return 2;
@@ -54,12 +59,17 @@ int still(const std::string& kind, std::int64_t id, std::int64_t width, int repe
   return 0;
 }
 
-int transcribe(const std::string& path) {
-  const auto words = host::transcribeFile(
-      path, host::sphinx::Model::inFolder(host::kDefaultSpeechModelFolder));
-  std::printf("%zu words", words.size());
-  if (!words.empty()) std::printf(", first at %lld ms", static_cast<long long>(words.front().startMs));
-  std::printf("\n");
+int transcribe(const std::string& path, int recognisers) {
+  const host::RecogniserSetup setup{
+      host::recogniserProgram(), host::sphinx::Model::inFolder(host::kDefaultSpeechModelFolder),
+      recognisers};
+  const host::CancelFlag never;
+  const auto words = host::transcribeFile(path, setup, never);
+  for (const host::WordTiming& word : words) {
+    std::printf("%lld %lld %s\n", static_cast<long long>(word.startMs),
+                static_cast<long long>(word.endMs), word.text.c_str());
+  }
+  std::printf("%zu words\n", words.size());
   return 0;
 }
 
@@ -101,7 +111,9 @@ int main(int argc, char** argv) {
       return still(args[1], std::stoll(args[2]), std::stoll(args[3]),
                    args.size() == 5 ? std::stoi(args[4]) : 1);
     }
-    if (args[0] == "transcribe" && args.size() == 2) return transcribe(args[1]);
+    if (args[0] == "transcribe" && (args.size() == 2 || args.size() == 3)) {
+      return transcribe(args[1], args.size() == 3 ? std::stoi(args[2]) : host::spareCores());
+    }
     if (args[0] == "windows" && args.size() == 2) return windows(std::stoi(args[1]));
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "%s\n", failure.what());

@@ -58,6 +58,7 @@ inline std::string noFrameAt(const std::string& path, long long atMs) {
 
 // Transcription.
 inline constexpr std::string_view kSpeechRecognitionFailed = "The speech recogniser failed.";
+inline constexpr std::string_view kTranscriptionCancelled = "The transcription was cancelled.";
 inline std::string noAudioTrack(const std::string& path) {
   return "No audio track in '" + path + "'.";
 }

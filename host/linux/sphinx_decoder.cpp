@@ -1,9 +1,12 @@
 #include "host/linux/sphinx_decoder.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include <pocketsphinx.h>
+#include <sphinxbase/ckd_alloc.h>
 #include <sphinxbase/err.h>
+#include <sphinxbase/fe.h>
 
 #include "host/contract/capture_error.h"
 #include "host/contract/capture_messages.h"
@@ -27,6 +30,32 @@ std::mutex& libraryLock() {
 }
 
 void failRecognition() { throw CaptureError(std::string(messages::kSpeechRecognitionFailed)); }
+
+struct FreeFrontEnd {
+  void operator()(fe_t* frontEnd) const noexcept { fe_free(frontEnd); }
+};
+struct FreeConfig {
+  void operator()(cmd_ln_t* config) const noexcept { cmd_ln_free_r(config); }
+};
+struct FreeRows {
+  void operator()(mfcc_t** rows) const noexcept { ckd_free_2d(rows); }
+};
+
+// The model's own front end with silence removal on, which is what makes it run its
+// voice activity detection.
+std::unique_ptr<fe_t, FreeFrontEnd> openVoiceDetector(const Model& model) {
+  const std::lock_guard lock(libraryLock());
+  silenceLibraryLog();
+  std::unique_ptr<cmd_ln_t, FreeConfig> config(
+      cmd_ln_init(nullptr, ps_args(), TRUE, "-remove_silence", "yes", nullptr));
+  const std::string featureParameters = (model.acoustic / "feat.params").string();
+  if (!config || !cmd_ln_parse_file_r(config.get(), ps_args(), featureParameters.c_str(), FALSE)) {
+    throw CaptureError(error_code::kSpeechUnavailable, std::string(messages::kSpeechUnavailable));
+  }
+  std::unique_ptr<fe_t, FreeFrontEnd> detector(fe_init_auto_r(config.get()));
+  if (!detector) throw CaptureError(error_code::kSpeechUnavailable, std::string(messages::kSpeechUnavailable));
+  return detector;
+}
 
 }  // namespace
 
@@ -83,7 +112,9 @@ Decoder Decoder::open(const Model& model) {
 std::vector<Word> Decoder::recognise(std::span<const std::int16_t> samples) {
   const std::lock_guard lock(libraryLock());
   ps_decoder_t* ps = decoder_.get();
-  if (ps_start_utt(ps) < 0) failRecognition();
+  // A new stream forgets the noise level learnt from earlier utterances, which would
+  // otherwise change this one's words with the order they came in.
+  if (ps_start_stream(ps) < 0 || ps_start_utt(ps) < 0) failRecognition();
   if (ps_process_raw(ps, samples.data(), samples.size(), FALSE, TRUE) < 0) {
     ps_end_utt(ps);
     failRecognition();
@@ -99,6 +130,42 @@ std::vector<Word> Decoder::recognise(std::span<const std::int16_t> samples) {
     words.push_back({std::move(*text), first, last + 1});
   }
   return words;
+}
+
+std::vector<bool> voicedFrames(std::span<const std::int16_t> samples, const Model& model) {
+  const std::unique_ptr<fe_t, FreeFrontEnd> detector = openVoiceDetector(model);
+  int shift = 0;
+  int window = 0;
+  fe_get_input_size(detector.get(), &shift, &window);
+  // Room for the frames the detector holds back and releases when speech starts
+  // ("-vad_prespeech", 20 by default) besides the one frame a step adds.
+  constexpr int kMostFramesPerStep = 64;
+  const std::unique_ptr<mfcc_t*, FreeRows> features(static_cast<mfcc_t**>(
+      ckd_calloc_2d(kMostFramesPerStep, fe_get_output_size(detector.get()), sizeof(mfcc_t))));
+
+  // Fed one frame shift at a time, so the detector's state can be read after each frame.
+  const std::size_t frames = (samples.size() + kSampleRate * kFrameMs / 1000 - 1) /
+                             (kSampleRate * kFrameMs / 1000);
+  std::vector<bool> voiced;
+  voiced.reserve(frames);
+  fe_start_stream(detector.get());
+  fe_start_utt(detector.get());
+  for (std::size_t fed = 0; fed < samples.size();) {
+    const std::int16_t* step = samples.data() + fed;
+    std::size_t stepSize = std::min<std::size_t>(shift, samples.size() - fed);
+    fed += stepSize;
+    int32 produced = kMostFramesPerStep;
+    if (fe_process_frames(detector.get(), &step, &stepSize, features.get(), &produced, nullptr) < 0) {
+      failRecognition();
+    }
+    const std::size_t heard = fed < std::size_t(window) ? 0 : (fed - window) / shift + 1;
+    voiced.resize(std::max(voiced.size(), heard), fe_get_vad_state(detector.get()) != 0);
+  }
+  int32 last = 0;
+  fe_end_utt(detector.get(), features.get()[0], &last);
+  // The frames whose window reaches past the end are judged as the last one heard.
+  voiced.resize(frames, !voiced.empty() && voiced.back());
+  return voiced;
 }
 
 }  // namespace host::sphinx

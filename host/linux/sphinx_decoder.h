@@ -51,8 +51,9 @@ class Decoder {
   Decoder& operator=(Decoder&&) noexcept;
   ~Decoder();
 
-  // The words of one utterance, in order, fillers left out. Throws CaptureError when the
-  // recogniser fails.
+  // The words of one utterance, in order, fillers left out. Each utterance is heard on
+  // its own, as a stream of its own, so its words do not depend on what came before.
+  // Throws CaptureError when the recogniser fails.
   std::vector<Word> recognise(std::span<const std::int16_t> samples);
 
  private:
@@ -63,5 +64,11 @@ class Decoder {
 
   std::unique_ptr<ps_decoder_s, FreeDecoder> decoder_;
 };
+
+// Whether the recogniser's voice activity detection hears speech in each frame of
+// `samples`, heard as one stream from the start: element i is frame i (kFrameMs from
+// i * kFrameMs). Steady sounds (tones, hum, noise) soon count as background, speech and
+// other changing sound do not. Throws CaptureError when the detector cannot be made.
+std::vector<bool> voicedFrames(std::span<const std::int16_t> samples, const Model& model);
 
 }  // namespace host::sphinx

@@ -1,52 +1,64 @@
 #include "host/speech/speech_service.h"
 
+#include <algorithm>
 #include <coroutine>
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <thread>
+#include <utility>
 
 #include <QSettings>
 
 #include "engine/threads.h"
 #include "host/contract/capture_error.h"
 #include "host/contract/capture_messages.h"
+#include "host/linux/cancel_flag.h"
 #include "host/linux/sphinx_decoder.h"
 #include "host/speech/speech_transcription.h"
 
 namespace host {
 
-// Places for running transcriptions, handed on in order of arrival.
+// Places for running recognisers, handed on in order of arrival.
 class SphinxSpeech::Places {
  public:
+  explicit Places(int count) : free_(count) {}
+
   struct Claim {
     Places& places;
     bool await_ready() {
-      if (places.taken_ >= kMaxRunning) return false;
-      ++places.taken_;
+      if (places.free_ == 0) return false;
+      --places.free_;
       return true;
     }
     void await_suspend(std::coroutine_handle<> waiter) { places.waiting_.push_back(waiter); }
     void await_resume() const noexcept {}
   };
 
-  // Gives the place back when destroyed.
+  // Gives the places back when destroyed.
   class Held {
    public:
-    explicit Held(std::shared_ptr<Places> places) : places_(std::move(places)) {}
-    ~Held() { places_->release(); }
+    Held(std::shared_ptr<Places> places, int count) : places_(std::move(places)), count_(count) {}
+    ~Held() {
+      for (int i = 0; i < count_; ++i) places_->release();
+    }
     Held(const Held&) = delete;
     Held& operator=(const Held&) = delete;
 
    private:
     std::shared_ptr<Places> places_;
+    int count_;
   };
 
+  // One place, waiting in line for it.
   Claim claim() { return Claim{*this}; }
+  // Every place that is free now, without waiting; how many.
+  int claimFree() { return std::exchange(free_, 0); }
 
  private:
   void release() {
     if (waiting_.empty()) {
-      --taken_;
+      ++free_;
       return;
     }
     // The place goes straight to the next in line, resumed from the main loop.
@@ -55,7 +67,7 @@ class SphinxSpeech::Places {
     engine::postToMain([next] { next.resume(); });
   }
 
-  int taken_ = 0;
+  int free_;
   std::deque<std::coroutine_handle<>> waiting_;
 };
 
@@ -68,10 +80,26 @@ std::filesystem::path speechModelFolder() {
   return kDefaultSpeechModelFolder;
 }
 
-SphinxSpeech::SphinxSpeech(std::filesystem::path modelFolder)
-    : modelFolder_(std::move(modelFolder)), places_(std::make_shared<Places>()) {}
+std::filesystem::path recogniserProgram() {
+  constexpr const char* kName = "brevanta-recogniser";
+  std::error_code error;
+  const std::filesystem::path folder =
+      std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+  const std::filesystem::path beside = folder / kName;
+  if (std::filesystem::is_regular_file(beside, error)) return beside;
+  return (folder / ".." / "lib" / "brevanta" / kName).lexically_normal();
+}
 
-SphinxSpeech::~SphinxSpeech() = default;
+int spareCores() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1); }
+
+SphinxSpeech::SphinxSpeech(std::filesystem::path modelFolder, std::filesystem::path recogniser,
+                           int recognisers)
+    : modelFolder_(std::move(modelFolder)),
+      recogniser_(std::move(recogniser)),
+      places_(std::make_shared<Places>(std::max(1, recognisers))),
+      ending_(std::make_shared<CancelFlag>()) {}
+
+SphinxSpeech::~SphinxSpeech() { ending_->raise(); }
 
 QCoro::Task<bool> SphinxSpeech::requestSpeechPermission() { co_return true; }
 
@@ -81,10 +109,13 @@ QCoro::Task<std::vector<WordTiming>> SphinxSpeech::transcribe(std::string path) 
     throw CaptureError(error_code::kSpeechUnavailable, std::string(messages::kSpeechUnavailable));
   }
   const std::shared_ptr<Places> places = places_;
+  const std::shared_ptr<CancelFlag> ending = ending_;
+  RecogniserSetup setup{recogniser_, model, 1};
   co_await places->claim();
-  const Places::Held held(places);
-  std::function<std::vector<WordTiming>()> job = [path = std::move(path), model] {
-    return transcribeFile(path, model);
+  setup.processes += places->claimFree();
+  const Places::Held held(places, setup.processes);
+  std::function<std::vector<WordTiming>()> job = [path = std::move(path), setup, ending] {
+    return transcribeFile(path, setup, *ending);
   };
   co_return co_await engine::onBackground(std::move(job));
 }

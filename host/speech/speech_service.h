@@ -10,20 +10,31 @@
 // On-device speech recognition of takes with pocketsphinx.
 namespace host {
 
+class CancelFlag;
+
 inline constexpr const char* kDefaultSpeechModelFolder = "/usr/share/pocketsphinx/model/en-us";
 
 // The folder of the speech model: the environment's BREVANTA_SPEECH_MODEL_DIR when set,
 // else the setting "speech/modelFolder", else Debian's folder. Main thread only.
 std::filesystem::path speechModelFolder();
 
-// Main thread only. Runs at most kMaxRunning transcriptions at once on the background
-// pool, later ones waiting for a place in the order they came; their recognisers take
-// turns utterance by utterance.
+// The brevanta-recogniser program: beside the running program, else in its
+// ../lib/brevanta folder.
+std::filesystem::path recogniserProgram();
+
+// How many recognisers may run at once: one per core but the one the main loop needs,
+// at least one.
+int spareCores();
+
+// Main thread only. Each transcription runs on the background pool and has its
+// utterances heard by recogniser processes side by side, at most `recognisers` of them
+// across all transcriptions: it waits in line for a first one, in the order the
+// transcriptions came, then takes every other one that is free. Destroying the service
+// ends the recognisers of the transcriptions under way, which then fail.
 class SphinxSpeech final : public SpeechService {
  public:
-  static constexpr int kMaxRunning = 2;
-
-  explicit SphinxSpeech(std::filesystem::path modelFolder);
+  SphinxSpeech(std::filesystem::path modelFolder, std::filesystem::path recogniser,
+               int recognisers);
   ~SphinxSpeech() override;
 
   // True: recognition runs on this computer and needs no one's leave.
@@ -34,9 +45,12 @@ class SphinxSpeech final : public SpeechService {
  private:
   class Places;
 
+  // Immutable after construction.
   std::filesystem::path modelFolder_;
+  std::filesystem::path recogniser_;
   // Main thread only; shared with the transcriptions under way, which may outlive us.
   std::shared_ptr<Places> places_;
+  std::shared_ptr<CancelFlag> ending_;  // raised when we go
 };
 
 }  // namespace host

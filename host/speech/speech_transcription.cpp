@@ -1,27 +1,45 @@
 #include "host/speech/speech_transcription.h"
 
+#include <algorithm>
 #include <span>
 
 #include "host/speech/speech_audio.h"
 #include "host/speech/speech_utterances.h"
 
 namespace host {
+namespace {
+
+constexpr std::size_t kSamplesPerFrame = sphinx::kSampleRate * sphinx::kFrameMs / 1000;
+
+// Whether enough of the frames [first, last) are voiced; utterances start on a frame
+// boundary, so a word's frames are frames of the whole take.
+bool heardAsVoice(const std::vector<bool>& voiced, std::size_t first, std::size_t last) {
+  last = std::min(last, voiced.size());
+  if (first >= last) return false;
+  const auto count = std::count(voiced.begin() + static_cast<std::ptrdiff_t>(first),
+                                voiced.begin() + static_cast<std::ptrdiff_t>(last), true);
+  return double(count) >= kMinVoicedShare * double(last - first);
+}
+
+}  // namespace
 
 std::vector<WordTiming> transcribeFile(const std::filesystem::path& path,
-                                       const sphinx::Model& model) {
+                                       const RecogniserSetup& setup, const CancelFlag& cancel) {
   const SpeechAudio audio = readSpeechAudio(path);
   const std::vector<Utterance> utterances = findUtterances(audio.samples, sphinx::kSampleRate);
   std::vector<WordTiming> words;
   if (utterances.empty()) return words;
-  sphinx::Decoder decoder = sphinx::Decoder::open(model);
   const std::span<const std::int16_t> samples(audio.samples);
-  for (const Utterance& utterance : utterances) {
+  std::vector<std::vector<sphinx::Word>> heard =
+      recogniseSideBySide(samples, utterances, setup, cancel);
+  const std::vector<bool> voiced = sphinx::voicedFrames(samples, setup.model);
+  for (std::size_t i = 0; i < utterances.size(); ++i) {
+    const std::size_t firstFrame = utterances[i].begin / kSamplesPerFrame;
     const std::int64_t startMs =
-        audio.startMs + static_cast<std::int64_t>(utterance.begin) * 1000 / sphinx::kSampleRate;
-    for (sphinx::Word& word :
-         decoder.recognise(samples.subspan(utterance.begin, utterance.end - utterance.begin))) {
-      words.push_back({std::move(word.text),
-                       startMs + std::int64_t{word.startFrame} * sphinx::kFrameMs,
+        audio.startMs + static_cast<std::int64_t>(utterances[i].begin) * 1000 / sphinx::kSampleRate;
+    for (sphinx::Word& word : heard[i]) {
+      if (!heardAsVoice(voiced, firstFrame + word.startFrame, firstFrame + word.endFrame)) continue;
+      words.push_back({std::move(word.text), startMs + std::int64_t{word.startFrame} * sphinx::kFrameMs,
                        startMs + std::int64_t{word.endFrame} * sphinx::kFrameMs});
     }
   }

@@ -6,12 +6,17 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include "host/linux/cancel_flag.h"
 #include "host/linux/sphinx_decoder.h"
+#include "host/speech/speech_audio.h"
 #include "host/speech/speech_service.h"
+#include "host/speech/speech_transcription.h"
 #include "host/speech/speech_utterances.h"
 #include "tests/host/bridge/capture_bridge_harness.h"
 #include "tests/host/media/media_fixtures.h"
+#include "tests/host/speech/speech_fixtures.h"
 
 namespace host {
 namespace {
@@ -20,6 +25,10 @@ using engine::Value;
 using engine::ValueList;
 using engine::ValueMap;
 using media_fixtures::ScratchFolder;
+using speech_fixtures::recognisers;
+using speech_fixtures::sentencesWithPauses;
+using speech_fixtures::soundFile;
+using speech_fixtures::speechTake;
 using testing::BridgeHarness;
 using testing::Reply;
 
@@ -84,27 +93,12 @@ TEST(Utterances, LongSpeechIsCutIntoPiecesThatCoverIt) {
   }
 }
 
-// A take: black video and espeak-ng's speech of `text` after `leadSeconds` of silence,
-// with a second of silence after it.
-std::filesystem::path speechTake(const ScratchFolder& folder, const std::string& text,
-                                 double leadSeconds) {
-  const auto voice = folder / "voice.wav";
-  media_fixtures::run("espeak-ng", {"-w", voice.string(), text});
-  const auto take = folder / "speech.mp4";
-  media_fixtures::ffmpeg(
-      {"-f", "lavfi", "-i", "color=c=black:s=160x120:r=15", "-f", "lavfi", "-i",
-       "anullsrc=r=22050:cl=mono", "-i", voice.string(), "-filter_complex",
-       "[1:a]atrim=duration=" + std::to_string(leadSeconds) +
-           "[lead];[lead][2:a]concat=n=2:v=0:a=1,apad=pad_dur=1[a]",
-       "-map", "0:v", "-map", "[a]", "-shortest", "-c:v", "libx264", "-preset", "ultrafast",
-       "-c:a", "aac", "-ar", "48000", take.string()});
-  return take;
-}
-
 struct SpeechHarness {
-  explicit SpeechHarness(std::filesystem::path modelFolder = kDefaultSpeechModelFolder) {
+  explicit SpeechHarness(std::filesystem::path modelFolder = kDefaultSpeechModelFolder,
+                         int places = spareCores()) {
     CaptureServices services;
-    services.speech = std::make_unique<SphinxSpeech>(std::move(modelFolder));
+    services.speech =
+        std::make_unique<SphinxSpeech>(std::move(modelFolder), recogniserProgram(), places);
     bridge = std::make_unique<BridgeHarness>(std::move(services));
   }
   Reply transcribe(const std::filesystem::path& path) {
@@ -154,18 +148,90 @@ TEST(Transcription, SilenceGivesNoWords) {
   EXPECT_EQ(reply.value, Value(ValueList{}));
 }
 
-TEST(Transcription, MoreThanTwoAtOnceWaitTheirTurnAndAllAnswer) {
+TEST(Transcription, MoreThanThereAreRecognisersWaitTheirTurnAndAllAnswer) {
   ScratchFolder folder;
-  const auto take = media_fixtures::makeClip(folder / "silent.mp4", {.seconds = 1, .tones = {0}});
-  SpeechHarness harness;
+  const auto take = speechTake(folder, "hello world, this is a test of the recorder");
+  SpeechHarness harness(kDefaultSpeechModelFolder, 2);
   std::vector<std::shared_ptr<std::optional<Reply>>> pending;
   for (int i = 0; i < 5; ++i) {
     pending.push_back(harness.bridge->send("transcribe", ValueMap{{"path", take.string()}}));
   }
+  std::size_t mostAtOnce = 0;
   ASSERT_TRUE(testing_support::processEventsUntil(
-      [&] { return std::all_of(pending.begin(), pending.end(), [](const auto& s) { return s->has_value(); }); },
-      std::chrono::seconds(60)));
-  for (const auto& slot : pending) EXPECT_EQ((*slot)->value, Value(ValueList{}));
+      [&] {
+        mostAtOnce = std::max(mostAtOnce, speech_fixtures::recognisersOf(::getpid()).size());
+        return std::all_of(pending.begin(), pending.end(), [](const auto& s) { return s->has_value(); });
+      },
+      std::chrono::seconds(180)));
+  EXPECT_GE(mostAtOnce, 1u);
+  EXPECT_LE(mostAtOnce, 2u);
+  for (const auto& slot : pending) {
+    EXPECT_EQ((*slot)->code, "") << (*slot)->message.value_or("");
+    EXPECT_FALSE((*slot)->value.get<ValueList>().empty());
+  }
+}
+
+std::string describe(const std::vector<WordTiming>& words) {
+  std::string text;
+  for (const WordTiming& word : words) {
+    text += word.text + "@" + std::to_string(word.startMs) + "-" + std::to_string(word.endMs) + " ";
+  }
+  return text;
+}
+
+TEST(Transcription, SideBySideHearsTheSameWordsAndTimesAsOneRecogniser) {
+  ScratchFolder folder;
+  const auto take = speechTake(folder, sentencesWithPauses(6));
+  ASSERT_GE(findUtterances(readSpeechAudio(take).samples, sphinx::kSampleRate).size(), 4u);
+  const CancelFlag never;
+  const std::string alone = describe(transcribeFile(take, recognisers(1), never));
+  EXPECT_FALSE(alone.empty());
+  EXPECT_EQ(describe(transcribeFile(take, recognisers(4), never)), alone);
+}
+
+// Every word the recogniser makes of the take, before any is left out.
+std::vector<std::string> everyWordHeard(const std::filesystem::path& take) {
+  const SpeechAudio audio = readSpeechAudio(take);
+  const auto utterances = findUtterances(audio.samples, sphinx::kSampleRate);
+  std::vector<std::string> words;
+  for (const auto& heard : recogniseSideBySide(audio.samples, utterances, recognisers(1), CancelFlag())) {
+    for (const sphinx::Word& word : heard) words.push_back(word.text);
+  }
+  return words;
+}
+
+std::vector<std::string> texts(const std::vector<WordTiming>& words) {
+  std::vector<std::string> result;
+  for (const WordTiming& word : words) result.push_back(word.text);
+  return result;
+}
+
+TEST(Transcription, ToneAndNoiseGiveNoWordsWhileSpeechKeepsAllOfItsOwn) {
+  ScratchFolder folder;
+  const CancelFlag never;
+  // The recogniser makes words of both tones; what is not voice must not survive.
+  const struct {
+    const char* name;
+    std::vector<std::string> sound;
+    bool recogniserInventsWords;
+  } sounds[] = {
+      {"tone", {"3", "sine", "880", "vol", "0.7"}, true},
+      {"low-tone", {"3", "sine", "330", "vol", "0.7"}, true},
+      {"noise-burst", {"0.4", "whitenoise", "vol", "0.5"}, false},
+      {"long-noise", {"4", "pinknoise", "vol", "0.5"}, false},
+  };
+  for (const auto& sound : sounds) {
+    const auto file = soundFile(folder, sound.name, sound.sound);
+    if (sound.recogniserInventsWords) {
+      EXPECT_FALSE(everyWordHeard(file).empty()) << sound.name << " no longer shows the fault";
+    }
+    EXPECT_EQ(describe(transcribeFile(file, recognisers(1), never)), "") << sound.name;
+  }
+
+  const auto spoken = speechTake(folder, "Hello world, this is a test of the recorder.");
+  const std::vector<std::string> heard = everyWordHeard(spoken);
+  ASSERT_GE(heard.size(), 3u);
+  EXPECT_EQ(texts(transcribeFile(spoken, recognisers(1), never)), heard);
 }
 
 TEST(Transcription, FilesWithoutSoundFail) {

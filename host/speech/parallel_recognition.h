@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+#include "host/linux/sphinx_decoder.h"
+#include "host/speech/speech_utterances.h"
+
+// Recognising the utterances of a take in recogniser processes side by side.
+namespace host {
+
+class CancelFlag;
+
+struct RecogniserSetup {
+  std::filesystem::path program;  // the brevanta-recogniser program
+  sphinx::Model model;
+  int processes = 1;  // how many recognisers may run at once, at least one
+};
+
+// The words of each utterance of `samples`, element i for `utterances[i]`, with frames
+// counted from the utterance's start. Each utterance is heard by one recogniser as if it
+// were the only one, so the words are the same however many run; the longest go first,
+// so that none is left to finish alone. Blocking; any thread.
+//
+// Throws CaptureError when a recogniser cannot be started or fails, and the cancelled
+// error as soon as `cancel` is raised. Every recogniser has ended when this returns.
+std::vector<std::vector<sphinx::Word>> recogniseSideBySide(std::span<const std::int16_t> samples,
+                                                          const std::vector<Utterance>& utterances,
+                                                          const RecogniserSetup& setup,
+                                                          const CancelFlag& cancel);
+
+}  // namespace host
