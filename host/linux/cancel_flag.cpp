@@ -11,20 +11,18 @@
 namespace host {
 
 CancelFlag::CancelFlag() : descriptor_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-  if (descriptor_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
+  if (descriptor_.get() < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
 }
-
-CancelFlag::~CancelFlag() { ::close(descriptor_); }
 
 void CancelFlag::raise() {
   // The counter is never read, so it stays readable; a full counter (it cannot get
   // there from one raise per owner) would only mean it is raised already.
   const std::uint64_t one = 1;
-  [[maybe_unused]] const ssize_t written = ::write(descriptor_, &one, sizeof one);
+  [[maybe_unused]] const ssize_t written = ::write(descriptor_.get(), &one, sizeof one);
 }
 
 bool CancelFlag::raised() const {
-  pollfd probe{descriptor_, POLLIN, 0};
+  pollfd probe{descriptor_.get(), POLLIN, 0};
   return ::poll(&probe, 1, 0) > 0;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/file_descriptor.h"
+
 // A flag that one thread raises and another waits on with poll().
 namespace host {
 
@@ -10,15 +12,14 @@ class CancelFlag {
   CancelFlag();
   CancelFlag(const CancelFlag&) = delete;
   CancelFlag& operator=(const CancelFlag&) = delete;
-  ~CancelFlag();
 
   void raise();
   bool raised() const;
   // For poll(): readable once raised.
-  int descriptor() const { return descriptor_; }
+  int descriptor() const { return descriptor_.get(); }
 
  private:
-  int descriptor_;
+  base::FileDescriptor descriptor_;
 };
 
 }  // namespace host

@@ -29,7 +29,13 @@ std::mutex& libraryLock() {
   return lock;
 }
 
-void failRecognition() { throw CaptureError(std::string(messages::kSpeechRecognitionFailed)); }
+[[noreturn]] void failRecognition() {
+  throw CaptureError(std::string(messages::kSpeechRecognitionFailed));
+}
+
+[[noreturn]] void failUnavailable() {
+  throw CaptureError(error_code::kSpeechUnavailable, std::string(messages::kSpeechUnavailable));
+}
 
 struct FreeFrontEnd {
   void operator()(fe_t* frontEnd) const noexcept { fe_free(frontEnd); }
@@ -50,10 +56,10 @@ std::unique_ptr<fe_t, FreeFrontEnd> openVoiceDetector(const Model& model) {
       cmd_ln_init(nullptr, ps_args(), TRUE, "-remove_silence", "yes", nullptr));
   const std::string featureParameters = (model.acoustic / "feat.params").string();
   if (!config || !cmd_ln_parse_file_r(config.get(), ps_args(), featureParameters.c_str(), FALSE)) {
-    throw CaptureError(error_code::kSpeechUnavailable, std::string(messages::kSpeechUnavailable));
+    failUnavailable();
   }
   std::unique_ptr<fe_t, FreeFrontEnd> detector(fe_init_auto_r(config.get()));
-  if (!detector) throw CaptureError(error_code::kSpeechUnavailable, std::string(messages::kSpeechUnavailable));
+  if (!detector) failUnavailable();
   return detector;
 }
 
@@ -102,10 +108,10 @@ Decoder Decoder::open(const Model& model) {
                                  "-lm", model.language.c_str(),       //
                                  "-dict", model.dictionary.c_str(),   //
                                  "-remove_silence", "no", nullptr);
-  if (config == nullptr) throw CaptureError(error_code::kSpeechUnavailable, std::string(messages::kSpeechUnavailable));
+  if (config == nullptr) failUnavailable();
   std::unique_ptr<ps_decoder_s, FreeDecoder> decoder(ps_init(config));
   cmd_ln_free_r(config);  // the decoder holds its own reference
-  if (!decoder) throw CaptureError(error_code::kSpeechUnavailable, std::string(messages::kSpeechUnavailable));
+  if (!decoder) failUnavailable();
   return Decoder(std::move(decoder));
 }
 
@@ -143,13 +149,12 @@ std::vector<bool> voicedFrames(std::span<const std::int16_t> samples, const Mode
   const std::unique_ptr<mfcc_t*, FreeRows> features(static_cast<mfcc_t**>(
       ckd_calloc_2d(kMostFramesPerStep, fe_get_output_size(detector.get()), sizeof(mfcc_t))));
 
-  // Fed one frame shift at a time, so the detector's state can be read after each frame.
-  const std::size_t frames = (samples.size() + kSampleRate * kFrameMs / 1000 - 1) /
-                             (kSampleRate * kFrameMs / 1000);
+  const std::size_t frames = (samples.size() + kFrameSamples - 1) / kFrameSamples;
   std::vector<bool> voiced;
   voiced.reserve(frames);
   fe_start_stream(detector.get());
   fe_start_utt(detector.get());
+  // Fed one frame shift at a time, so the detector's state can be read after each frame.
   for (std::size_t fed = 0; fed < samples.size();) {
     const std::int16_t* step = samples.data() + fed;
     std::size_t stepSize = std::min<std::size_t>(shift, samples.size() - fed);

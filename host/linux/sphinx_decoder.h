@@ -16,6 +16,7 @@ namespace host::sphinx {
 
 inline constexpr int kSampleRate = 16000;  // Hz, mono, signed 16-bit samples
 inline constexpr int kFrameMs = 10;        // the recogniser's frame
+inline constexpr int kFrameSamples = kSampleRate * kFrameMs / 1000;
 
 // The three parts of a model folder as Debian lays it out.
 struct Model {

@@ -9,8 +9,6 @@
 namespace host {
 namespace {
 
-constexpr std::size_t kSamplesPerFrame = sphinx::kSampleRate * sphinx::kFrameMs / 1000;
-
 // Whether enough of the frames [first, last) are voiced; utterances start on a frame
 // boundary, so a word's frames are frames of the whole take.
 bool heardAsVoice(const std::vector<bool>& voiced, std::size_t first, std::size_t last) {
@@ -34,7 +32,7 @@ std::vector<WordTiming> transcribeFile(const std::filesystem::path& path,
       recogniseSideBySide(samples, utterances, setup, cancel);
   const std::vector<bool> voiced = sphinx::voicedFrames(samples, setup.model);
   for (std::size_t i = 0; i < utterances.size(); ++i) {
-    const std::size_t firstFrame = utterances[i].begin / kSamplesPerFrame;
+    const std::size_t firstFrame = utterances[i].begin / sphinx::kFrameSamples;
     const std::int64_t startMs =
         audio.startMs + static_cast<std::int64_t>(utterances[i].begin) * 1000 / sphinx::kSampleRate;
     for (sphinx::Word& word : heard[i]) {
