@@ -24,7 +24,8 @@ CaptureServices makeSystemCaptureServices() {
   services.recording = std::make_unique<RecorderService>();
   installSourceServices(services);
   services.fileThumbnails = std::make_shared<MediaFileThumbnails>();
-  services.speech = std::make_unique<SphinxSpeech>(speechModelFolder(), recogniserProgram(), spareCores());
+  services.speech =
+      std::make_unique<SphinxSpeech>(speechModelFolder(), recogniserProgram(), spareCores());
   services.cleanDesktop = std::make_unique<CleanDesktop>(base::configFolder());
   services.makeCameraBubble = [] {
     return std::make_unique<CameraOverlay>(openDefaultCamera, std::make_unique<CameraFrameStore>());

@@ -160,7 +160,8 @@ std::vector<bool> voicedFrames(std::span<const std::int16_t> samples, const Mode
     std::size_t stepSize = std::min<std::size_t>(shift, samples.size() - fed);
     fed += stepSize;
     int32 produced = kMostFramesPerStep;
-    if (fe_process_frames(detector.get(), &step, &stepSize, features.get(), &produced, nullptr) < 0) {
+    if (fe_process_frames(detector.get(), &step, &stepSize, features.get(), &produced,
+                          nullptr) < 0) {
       failRecognition();
     }
     const std::size_t heard = fed < std::size_t(window) ? 0 : (fed - window) / shift + 1;

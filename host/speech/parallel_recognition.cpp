@@ -35,7 +35,8 @@ std::vector<std::size_t> longestFirst(const std::vector<Utterance>& utterances) 
 
 // Waits until a recogniser has answered or `cancel` is raised; the readiness of each
 // busy recogniser, in order.
-std::vector<bool> awaitAnswers(const std::vector<Recogniser>& recognisers, const CancelFlag& cancel) {
+std::vector<bool> awaitAnswers(const std::vector<Recogniser>& recognisers,
+                               const CancelFlag& cancel) {
   std::vector<pollfd> watched{{cancel.descriptor(), POLLIN, 0}};
   for (const Recogniser& recogniser : recognisers) {
     watched.push_back({recogniser.hearing ? recogniser.process.socket() : -1, POLLIN, 0});
@@ -70,8 +71,9 @@ std::vector<std::vector<sphinx::Word>> recogniseSideBySide(std::span<const std::
   try {
     const auto count = std::min<std::size_t>(std::max(1, setup.processes), utterances.size());
     std::vector<Recogniser> recognisers;
-    const std::vector<std::string> arguments = {
-        setup.model.acoustic.string(), setup.model.language.string(), setup.model.dictionary.string()};
+    const std::vector<std::string> arguments = {setup.model.acoustic.string(),
+                                                setup.model.language.string(),
+                                                setup.model.dictionary.string()};
     for (std::size_t i = 0; i < count; ++i) {
       recognisers.push_back({ChildProcess::spawn(setup.program, arguments), std::nullopt});
     }
@@ -89,7 +91,9 @@ std::vector<std::vector<sphinx::Word>> recogniseSideBySide(std::span<const std::
           hearNext(recogniser);
         } else {
           --busy;
-          if (!recogniser.process.finish()) throw CaptureError(std::string(messages::kSpeechRecognitionFailed));
+          if (!recogniser.process.finish()) {
+            throw CaptureError(std::string(messages::kSpeechRecognitionFailed));
+          }
         }
       }
     }

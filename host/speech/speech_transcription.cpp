@@ -37,7 +37,8 @@ std::vector<WordTiming> transcribeFile(const std::filesystem::path& path,
         audio.startMs + static_cast<std::int64_t>(utterances[i].begin) * 1000 / sphinx::kSampleRate;
     for (sphinx::Word& word : heard[i]) {
       if (!heardAsVoice(voiced, firstFrame + word.startFrame, firstFrame + word.endFrame)) continue;
-      words.push_back({std::move(word.text), startMs + std::int64_t{word.startFrame} * sphinx::kFrameMs,
+      words.push_back({std::move(word.text),
+                       startMs + std::int64_t{word.startFrame} * sphinx::kFrameMs,
                        startMs + std::int64_t{word.endFrame} * sphinx::kFrameMs});
     }
   }

@@ -54,7 +54,8 @@ TEST(Recognisers, ACancelledTranscriptionEndsThemAll) {
   } catch (const CaptureError& error) {
     EXPECT_STREQ(error.what(), "The transcription was cancelled.");
   }
-  EXPECT_EQ(recognisersOf(::getpid()), std::vector<pid_t>{}) << "every one is reaped on the way out";
+  EXPECT_EQ(recognisersOf(::getpid()), std::vector<pid_t>{})
+      << "every one is reaped on the way out";
 }
 
 TEST(Recognisers, EndWithTheProgramThatStartedThem) {

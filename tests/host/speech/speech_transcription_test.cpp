@@ -160,7 +160,8 @@ TEST(Transcription, MoreThanThereAreRecognisersWaitTheirTurnAndAllAnswer) {
   ASSERT_TRUE(testing_support::processEventsUntil(
       [&] {
         mostAtOnce = std::max(mostAtOnce, speech_fixtures::recognisersOf(::getpid()).size());
-        return std::all_of(pending.begin(), pending.end(), [](const auto& s) { return s->has_value(); });
+        return std::all_of(pending.begin(), pending.end(),
+                           [](const auto& s) { return s->has_value(); });
       },
       std::chrono::seconds(180)));
   EXPECT_GE(mostAtOnce, 1u);
@@ -194,7 +195,8 @@ std::vector<std::string> everyWordHeard(const std::filesystem::path& take) {
   const SpeechAudio audio = readSpeechAudio(take);
   const auto utterances = findUtterances(audio.samples, sphinx::kSampleRate);
   std::vector<std::string> words;
-  for (const auto& heard : recogniseSideBySide(audio.samples, utterances, recognisers(1), CancelFlag())) {
+  const CancelFlag never;
+  for (const auto& heard : recogniseSideBySide(audio.samples, utterances, recognisers(1), never)) {
     for (const sphinx::Word& word : heard) words.push_back(word.text);
   }
   return words;
