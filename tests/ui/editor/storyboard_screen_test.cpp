@@ -1,0 +1,269 @@
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "core/user_message.h"
+#include "tests/ui/editor/editor_screen_fixture.h"
+#include "ui/editor/drawer_rib.h"
+#include "ui/editor/hand_off_pill.h"
+#include "ui/editor/header_row.h"
+#include "ui/editor/underline_action.h"
+#include "ui/kit/appearance.h"
+#include "ui/kit/themed_button.h"
+#include "ui/kit/themed_icon_button.h"
+#include "ui/l10n/user_message_text.h"
+#include "ui/l10n/app_localizations.h"
+
+namespace {
+
+using testing_support::processEventsUntil;
+using testing_support::takeOf;
+using ui::editor::CueSelection;
+using ui::editor::detail::HandOffPill;
+using ui::editor::detail::HeaderRow;
+using ui::editor::detail::UnderlineAction;
+
+UnderlineAction* actionLabelled(QWidget& screen, const QString& label) {
+  for (auto* action : testing_support::childrenOf<UnderlineAction>(screen)) {
+    if (action->text() == label) return action;
+  }
+  return nullptr;
+}
+
+QAction* menuEntry(QWidget& screen, int index) {
+  return testing_support::childOf<HeaderRow>(screen)->menu().actions().at(index);
+}
+
+// The key store of the AI flow, counting its reads.
+class CountingKeyStore : public services::AiKeyStore {
+ public:
+  explicit CountingKeyStore(std::optional<std::string> key) : key_(std::move(key)) {}
+  QCoro::Task<std::optional<std::string>> read() override {
+    ++reads;
+    auto copy = key_;
+    co_return copy;
+  }
+  QCoro::Task<void> write(std::string key) override {
+    key_ = std::move(key);
+    co_return;
+  }
+  QCoro::Task<void> clear() override {
+    key_.reset();
+    co_return;
+  }
+  int reads = 0;
+
+ private:
+  std::optional<std::string> key_;
+};
+
+class StoryboardScreenTest : public testing_support::EditorScreenTest {
+ protected:
+  void press(QWidget& screen, Qt::Key key) { QTest::keyClick(&screen, key); }
+  std::optional<core::UserMessageCode> errorCode() const {
+    return store->error() ? store->error()->code() : std::nullopt;
+  }
+};
+
+TEST_F(StoryboardScreenTest, BackspaceCutsTheSelectedLineOrLiftsTheSelectedSegment) {
+  core::Sidecar take = takeOf({{0, 4000}, {4000, 8000}, {8000, 12000}});
+  take.segments[1].title = "Intro";
+  take.cues = {{"seg_01", 1000, 2500, "hello there"}, {"seg_03", 8000, 9000, "bye"}};
+  writeTake(take);
+  auto screen = openScreen();
+
+  // A line whose span is in the cut: one cut of its span.
+  screen->setSelectedCue(CueSelection{store->sidecar().cues[0], store->cuesRevision(), 0});
+  press(*screen, Qt::Key_Backspace);
+  EXPECT_EQ(store->totalMs(), 10500);
+  EXPECT_FALSE(screen->selectedCue());
+
+  // A line no longer in the cut: only the selection goes.
+  store->deleteSegment("seg_03");
+  const std::size_t steps = store->undoDepth();
+  screen->setSelectedCue(CueSelection{store->sidecar().cues[1], store->cuesRevision(), 1});
+  press(*screen, Qt::Key_Backspace);
+  EXPECT_FALSE(screen->selectedCue());
+  EXPECT_EQ(store->undoDepth(), steps);
+  EXPECT_FALSE(store->status());
+
+  // No line: the selected segment goes, named by its title, else its id.
+  store->select("seg_02");
+  press(*screen, Qt::Key_Backspace);
+  EXPECT_EQ(store->status(), ui::l10n().benchDeletedStatus("Intro").toStdString());
+  store->select("seg_01");
+  press(*screen, Qt::Key_Backspace);
+  EXPECT_EQ(store->status(), ui::l10n().benchDeletedStatus("seg_01").toStdString());
+}
+
+TEST_F(StoryboardScreenTest, WithoutAKeyTheDialogAsksForOneAndAssistRunsWithIt) {
+  auto screen = openScreen();
+  menuEntry(*screen, 1)->trigger();
+  auto* dialog = screen->findChild<QDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(processEventsUntil([&] { return dialog->isVisible(); }));
+  EXPECT_EQ(dialog->windowTitle(), ui::l10n().byokTitle());
+
+  QTest::keyClicks(dialog->findChild<QLineEdit*>("byokey-field"), "sk-ant-typed");
+  QTest::mouseClick(dialog->findChild<ui::ThemedButton*>("byokey-save"), Qt::LeftButton);
+  for (auto* button : testing_support::childrenOf<ui::ThemedButton>(*dialog)) {
+    if (button->text() == ui::l10n().doneButton()) QTest::mouseClick(button, Qt::LeftButton);
+  }
+  // The take has no transcript: the store was asked, with a client.
+  ASSERT_TRUE(processEventsUntil([&] { return errorCode().has_value(); }));
+  EXPECT_EQ(errorCode(), core::UserMessageCode::transcribeFirst);
+}
+
+TEST_F(StoryboardScreenTest, ADialogClosedWithoutAKeyEndsTheFlowQuietly) {
+  auto screen = openScreen();
+  menuEntry(*screen, 1)->trigger();
+  auto* dialog = screen->findChild<QDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  dialog->reject();
+  testing_support::drainEvents();
+  EXPECT_FALSE(store->error());
+  EXPECT_FALSE(store->aiBusy());
+}
+
+TEST_F(StoryboardScreenTest, AStoredKeyIsReadTwiceWithoutADialogAndABlankOneIsMissing) {
+  CountingKeyStore stored(std::string("sk-ant-stored"));
+  auto screen = openScreen(stored);
+  menuEntry(*screen, 1)->trigger();
+  ASSERT_TRUE(processEventsUntil([&] { return errorCode().has_value(); }));
+  EXPECT_EQ(errorCode(), core::UserMessageCode::transcribeFirst);
+  EXPECT_EQ(stored.reads, 2);
+  EXPECT_EQ(screen->findChild<QDialog*>(), nullptr);
+
+  CountingKeyStore blank(std::string("   "));
+  auto again = openScreen(blank);
+  menuEntry(*again, 1)->trigger();
+  ASSERT_TRUE(processEventsUntil([&] { return errorCode().has_value(); }));
+  EXPECT_EQ(errorCode(), core::UserMessageCode::aiKeyMissing);
+}
+
+TEST_F(StoryboardScreenTest, HeaderFollowsTheCutAndItsSuggestions) {
+  core::Sidecar take = takeOf({{0, 4000}, {4000, 8000}}, 75000);
+  // Two fillers and one gap of 1.5 s between cues: three suggestions.
+  take.cues = {{"seg_01", 0, 500, "um"},
+               {"seg_01", 600, 1000, "hello"},
+               {"seg_01", 1100, 1500, "uh"},
+               {"seg_01", 3000, 3500, "world"}};
+  take.aiTitle = "Quarterly demo";
+  writeTake(take);
+  auto screen = openScreen();
+  const ui::AppLocalizations& texts = ui::l10n();
+
+  const auto labels = screen->findChildren<QLabel*>();
+  const auto shows = [&](const QString& text) {
+    return std::any_of(labels.begin(), labels.end(),
+                       [&](const QLabel* label) { return label->text() == text; });
+  };
+  EXPECT_TRUE(shows("Quarterly demo"));
+  EXPECT_TRUE(shows(texts.benchMeta("01:15", "00:08", 2)));
+  UnderlineAction* tighten = actionLabelled(*screen, texts.benchTighten(3));
+  ASSERT_NE(tighten, nullptr);
+  EXPECT_TRUE(tighten->isVisibleTo(screen.get()));
+  EXPECT_EQ(menuEntry(*screen, 0)->text(), texts.reTranscribeTooltip());
+
+  // Without an undo step the Undo action is shown but does nothing.
+  UnderlineAction* undo = actionLabelled(*screen, texts.benchUndo());
+  EXPECT_TRUE(undo->inert());
+  QTest::mouseClick(tighten, Qt::LeftButton);
+  EXPECT_EQ(store->tightenCount(), 0);
+  processEventsUntil([&] { return !tighten->isVisibleTo(screen.get()); });
+  EXPECT_FALSE(tighten->isVisibleTo(screen.get()));
+  EXPECT_FALSE(undo->inert());
+  QTest::mouseClick(undo, Qt::LeftButton);
+  EXPECT_EQ(store->tightenCount(), 3);
+}
+
+TEST_F(StoryboardScreenTest, AnEmptyCutDisablesThePillAndThePreview) {
+  core::Sidecar take = takeOf({{0, 4000}});
+  take.segments[0].state = core::kStateDeleted;
+  take.order.clear();
+  writeTake(take);
+  auto screen = openScreen();
+  const ui::AppLocalizations& texts = ui::l10n();
+  auto* pill = testing_support::childOf<HandOffPill>(*screen);
+
+  EXPECT_FALSE(pill->isEnabled());
+  EXPECT_EQ(pill->fillColour(), ui::withOpacity(ui::editorPalette().accent, 0.45));
+  EXPECT_FALSE(menuEntry(*screen, 2)->isEnabled());
+  EXPECT_TRUE(menuEntry(*screen, 3)->isEnabled());
+  EXPECT_EQ(menuEntry(*screen, 0)->text(), texts.transcribeTooltip());
+  const auto labels = screen->findChildren<QLabel*>();
+  EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](const QLabel* label) {
+    return label->text() == texts.benchMeta("01:00", "00:00", 0);
+  }));
+
+  EXPECT_EQ(menuEntry(*screen, 3)->text(), texts.showDeletedTooltip());
+  menuEntry(*screen, 3)->trigger();
+  EXPECT_TRUE(store->showDeleted());
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return menuEntry(*screen, 3)->text() == texts.hideDeletedTooltip(); }));
+}
+
+TEST_F(StoryboardScreenTest, BusyFlowsDisableTheirEntriesAndThePillSaysExporting) {
+  auto screen = openScreen();
+  const ui::AppLocalizations& texts = ui::l10n();
+  auto* pill = testing_support::childOf<HandOffPill>(*screen);
+  EXPECT_TRUE(pill->isEnabled());
+  EXPECT_EQ(pill->fillColour(), ui::editorPalette().accent);
+  pill->setAttribute(Qt::WA_UnderMouse, true);
+  EXPECT_EQ(pill->fillColour(), ui::editorPalette().accentDeep);
+
+  // The preview render waits for the host; meanwhile the cut is exporting.
+  menuEntry(*screen, 2)->trigger();
+  ASSERT_TRUE(captureHost.expectCall("export"));
+  ASSERT_TRUE(processEventsUntil([&] { return pill->text() == texts.exportingEllipsis(); }));
+  EXPECT_FALSE(pill->isEnabled());
+  EXPECT_FALSE(menuEntry(*screen, 2)->isEnabled());
+
+  menuEntry(*screen, 0)->trigger();
+  ASSERT_TRUE(processEventsUntil([&] { return !menuEntry(*screen, 0)->isEnabled(); }));
+  EXPECT_FALSE(menuEntry(*screen, 1)->isEnabled());
+}
+
+TEST_F(StoryboardScreenTest, TheStoresErrorShowsUnderTheReel) {
+  auto screen = openScreen();
+  breakSaving();
+  QTest::keyClick(screen.get(), Qt::Key_B);
+  ASSERT_TRUE(store->error());
+  const QString text = ui::localize(*store->error(), ui::l10n());
+  ASSERT_TRUE(processEventsUntil([&] {
+    const auto labels = screen->findChildren<QLabel*>();
+    return std::any_of(labels.begin(), labels.end(), [&](const QLabel* label) {
+      return label->text() == text && label->isVisibleTo(screen.get());
+    });
+  }));
+}
+
+TEST_F(StoryboardScreenTest, TheBackButtonIsNamedAfterWhereItLeads) {
+  auto screen = openScreen();
+  ui::ThemedIconButton* back = nullptr;
+  for (auto* button : testing_support::childrenOf<ui::ThemedIconButton>(*screen)) {
+    if (button->glyph() != ui::MaterialIcon::moreHoriz) back = button;
+  }
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->toolTip(), "Library");
+  EXPECT_EQ(back->accessibleName(), "Library");
+  QTest::mouseClick(back, Qt::LeftButton);
+  EXPECT_EQ(leaves, 1);
+}
+
+TEST_F(StoryboardScreenTest, ClosingTheScreenStopsThePlayer) {
+  auto screen = openScreen();
+  screen.reset();
+  ASSERT_TRUE(processEventsUntil([&] {
+    return std::count(player.log().begin(), player.log().end(), "stop") == 1;
+  }));
+}
+
+}  // namespace

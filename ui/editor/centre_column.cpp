@@ -1,0 +1,64 @@
+#include "ui/editor/centre_column.h"
+
+#include <utility>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "core/editor/storyboard_store.h"
+#include "ui/kit/appearance.h"
+#include "ui/kit/styled_label.h"
+#include "ui/l10n/app_localizations.h"
+#include "ui/l10n/user_message_text.h"
+
+namespace ui::editor::detail {
+
+CentreColumn::CentreColumn(std::shared_ptr<core::StoryboardStore> store,
+                           engine::PlatformViewRegistry& views, QWidget* parent)
+    : QWidget(parent), store_(std::move(store)), views_(views) {
+  buildLayout();
+  sync();
+}
+
+void CentreColumn::buildLayout() {
+  const EditorPalette& palette = editorPalette();
+
+  previewRow_ = new QHBoxLayout;
+  previewRow_->setContentsMargins(22, 22, 26, 0);
+  previewRow_->setSpacing(0);
+  lookGap_ = new QWidget;
+  lookGap_->setFixedWidth(22);
+  previewRow_->addWidget(lookGap_);
+
+  reelSlot_ = new QVBoxLayout;
+  reelSlot_->setContentsMargins(26, 24, 26, 22);
+
+  error_ = styledLabel({}, currentTheme().textStyle(12, 400, palette.accent));
+  error_->setAlignment(Qt::AlignHCenter);
+  error_->setWordWrap(true);
+  error_->setContentsMargins(0, 0, 0, 6);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addLayout(previewRow_, 1);
+  column->addLayout(reelSlot_);
+  column->addWidget(error_);
+  setShowLook(false);
+}
+
+void CentreColumn::setShowLook(bool showLook) {
+  showLook_ = showLook;
+  lookGap_->setVisible(showLook);
+}
+
+void CentreColumn::sync() {
+  const auto& error = store_->error();
+  error_->setVisible(error.has_value());
+  if (!error) return;
+  const QString text = localize(*error, l10n());
+  if (error_->text() != text) error_->setText(text);
+}
+
+}  // namespace ui::editor::detail
