@@ -1,0 +1,105 @@
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <QStackedWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "core/startup.h"
+#include "engine/platform_views.h"
+#include "tests/core/editor/storyboard_store_fixture.h"
+#include "tests/core/fake_host.h"
+#include "tests/core/recorder/recorder_store_fixture.h"
+#include "tests/support/temporary_home.h"
+#include "ui/app/navigation.h"
+#include "ui/app/navigator.h"
+#include "ui/editor/storyboard_screen.h"
+#include "ui/kit/themed_icon_button.h"
+#include "ui/l10n/app_localizations.h"
+
+namespace {
+
+using engine::Value;
+using testing_support::FakeHost;
+using ui::Surface;
+
+class NavigationStoryboardTest : public testing::Test {
+ protected:
+  NavigationStoryboardTest() {
+    capture.replyAlways("permissions", testing_support::grants(false, false, false));
+    player.replyAlways("stop");
+    navigator.setHome(new QWidget);
+  }
+
+  std::string writeTake() const {
+    const std::string path = home.path() + "/Take.quorvane.json";
+    core::SidecarEditor::write(path, testing_support::takeOf({{0, 4000}, {4000, 9000}}));
+    return path;
+  }
+
+  // Answers the window's resize and gives its width.
+  std::int64_t nextResizeWidth() {
+    auto call = capture.expectCall("setWindow");
+    if (!call) return 0;
+    const auto width = call->arguments.asMap()->find("w")->asInt().value_or(0);
+    call->result.success(Value(true));
+    return width;
+  }
+
+  ui::ThemedIconButton& backButton() const {
+    for (auto* child : navigator.top()->findChildren<QWidget*>()) {
+      auto* button = dynamic_cast<ui::ThemedIconButton*>(child);
+      if (button != nullptr && button->glyph() != ui::MaterialIcon::moreHoriz) return *button;
+    }
+    throw std::logic_error("no back button");
+  }
+
+  testing_support::TemporaryHome home;
+  testing_support::MessengerPair messengers;
+  engine::PlatformViewRegistry views;
+  FakeHost capture{*messengers.host, core::kCaptureChannelName};
+  FakeHost player{*messengers.host, core::kPlayerChannelName};
+  core::AppCore app{*messengers.app, views};
+  QStackedWidget stack;
+  ui::Navigator navigator{stack};
+  ui::Navigation navigation{app, navigator};
+};
+
+TEST_F(NavigationStoryboardTest, OpensTheTakeAtTheEditorsSizeAndLeavesBackToTheCallersSize) {
+  int returns = 0;
+  navigation.openStoryboard(writeTake(), Surface::palette, [&] { ++returns; });
+  ASSERT_EQ(navigator.depth(), 2);
+  auto* screen = dynamic_cast<ui::StoryboardScreen*>(navigator.top());
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(nextResizeWidth(), 1100);
+  EXPECT_EQ(backButton().accessibleName(), ui::l10n().appTitle());
+
+  QTest::mouseClick(&backButton(), Qt::LeftButton);
+  EXPECT_EQ(navigator.depth(), 1);
+  EXPECT_EQ(returns, 1);
+  EXPECT_EQ(nextResizeWidth(), 420);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(testing_support::processEventsUntil([&] {
+    return std::count(player.log().begin(), player.log().end(), "stop") == 1;
+  })) << "the closed editor stops the player";
+}
+
+TEST_F(NavigationStoryboardTest, FromTheLibraryTheBackButtonSaysSo) {
+  navigation.openStoryboard(writeTake(), Surface::library);
+  EXPECT_EQ(backButton().toolTip(), ui::l10n().libraryTitle());
+  navigator.pop();
+  nextResizeWidth();
+  EXPECT_EQ(nextResizeWidth(), 980);
+}
+
+TEST_F(NavigationStoryboardTest, ATakeThatCannotBeReadOpensNothing) {
+  EXPECT_ANY_THROW(navigation.openStoryboard(home.path() + "/Missing.quorvane.json",
+                                             Surface::palette));
+  EXPECT_EQ(navigator.depth(), 1);
+  testing_support::drainEvents();
+  EXPECT_EQ(std::count(capture.log().begin(), capture.log().end(), "setWindow"), 0);
+}
+
+}  // namespace
