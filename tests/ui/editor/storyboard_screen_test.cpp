@@ -258,6 +258,23 @@ TEST_F(StoryboardScreenTest, TheBackButtonIsNamedAfterWhereItLeads) {
   EXPECT_EQ(leaves, 1);
 }
 
+TEST_F(StoryboardScreenTest, ARibFlipsItsDrawerWhoseFlagOutlivesAWideWindow) {
+  auto screen = openScreen();
+  ui::editor::detail::DrawerRib* railRib = nullptr;
+  for (auto* rib : testing_support::childrenOf<ui::editor::detail::DrawerRib>(*screen)) {
+    if (rib->side() == ui::editor::detail::RibSide::right) railRib = rib;
+  }
+  ASSERT_NE(railRib, nullptr);
+  EXPECT_EQ(railRib->accessibleName(), ui::l10n().benchTranscriptTab());
+  QTest::mouseClick(railRib, Qt::LeftButton);
+  EXPECT_TRUE(screen->railOpen());
+  screen->resize(1300, 740);
+  screen->resize(1100, 740);
+  EXPECT_TRUE(screen->railOpen());
+  QTest::mouseClick(railRib, Qt::LeftButton);
+  EXPECT_FALSE(screen->railOpen());
+}
+
 TEST_F(StoryboardScreenTest, ClosingTheScreenStopsThePlayer) {
   auto screen = openScreen();
   screen.reset();
