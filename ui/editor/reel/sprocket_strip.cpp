@@ -1,0 +1,191 @@
+#include "ui/editor/reel/sprocket_strip.h"
+
+#include <QDragEnterEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "core/editor/storyboard_store.h"
+#include "ui/editor/add_from_bin.h"
+#include "ui/editor/bin_segment_mime.h"
+#include "ui/editor/reel/kept_segments.h"
+#include "ui/editor/reel/perforation_band.h"
+#include "ui/editor/reel/reel_geometry.h"
+#include "ui/editor/reel/selection_fade.h"
+#include "ui/kit/appearance.h"
+#include "ui/kit/guarded.h"
+
+namespace ui::editor::detail {
+
+namespace {
+
+constexpr qreal kBorder = 1;
+constexpr qreal kLaneHeight = 62;
+constexpr qreal kLanePadding = 1;
+constexpr qreal kDropFrameWidth = 1.5;
+constexpr int kHeight = static_cast<int>(2 * kBorder + 2 * PerforationBand::kHeight + kLaneHeight);
+
+}  // namespace
+
+SprocketStrip::SprocketStrip(core::StoryboardStore& store, const SelectionFade& fade,
+                             QWidget* parent)
+    : ReelRow(kHeight, parent), KeptSegmentItems(store), store_(store), fade_(fade),
+      thumbnails_(*this, store) {
+  setAcceptDrops(true);
+  setMouseTracking(true);
+  exposePaintedItems();
+}
+
+QRectF SprocketStrip::laneBox() const {
+  return {kBorder, kBorder + PerforationBand::kHeight, width() - 2 * kBorder, kLaneHeight};
+}
+
+std::vector<Clip> SprocketStrip::clips(const std::vector<core::Segment*>& kept) const {
+  std::vector<Clip> result;
+  const std::int64_t total = store_.totalMs();
+  if (total == 0) return result;
+  const std::vector<double> widths = rowWidths(durationsOf(kept), total, width(), kMinClipWidth);
+  const QRectF lane = laneBox();
+  const std::optional<std::string>& selectedId = store_.selectedId();
+  result.reserve(kept.size());
+  qreal x = lane.left() + kLanePadding;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    result.emplace_back(QRectF(x, lane.top(), widths[i], lane.height()), selectedId == kept[i]->id);
+    x += widths[i] + kRowGap;
+  }
+  return result;
+}
+
+void SprocketStrip::sync() {
+  const std::vector<core::Segment*> kept = store_.kept();
+  const std::vector<Clip> laidOut = clips(kept);
+  std::vector<const core::Segment*> shown;
+  std::vector<std::string> ids;
+  ids.reserve(kept.size());
+  const qreal laneEnd = laneBox().right();
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    ids.push_back(kept[i]->id);
+    // Clips past the lane's end are not seen, so they ask for no picture.
+    if (i < laidOut.size() && laidOut[i].box().left() < laneEnd) shown.push_back(kept[i]);
+  }
+  thumbnails_.refresh(shown, ids);
+  if (announcedCount_ != static_cast<int>(kept.size())) {
+    announcedCount_ = static_cast<int>(kept.size());
+    announcePaintedItemsChanged(this);
+  }
+  update();
+}
+
+void SprocketStrip::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  guarded([this] { sync(); }, "sprocket strip")();
+}
+
+std::optional<ClipHit> SprocketStrip::clipAt(QPointF point) const {
+  if (!laneBox().contains(point)) return std::nullopt;
+  const std::vector<core::Segment*> kept = store_.kept();
+  const std::vector<Clip> laidOut = clips(kept);
+  for (std::size_t i = 0; i < laidOut.size(); ++i) {
+    if (const std::optional<ClipPart> part = laidOut[i].partAt(point)) {
+      return ClipHit{static_cast<std::int64_t>(i), kept[i]->id, *part};
+    }
+  }
+  return std::nullopt;
+}
+
+void SprocketStrip::paint(QPainter& painter) {
+  const EditorPalette& palette = editorPalette();
+  const QRectF box = rect();
+  painter.fillRect(box, palette.thumbBlank);
+  const PerforationBand band{.holeColor = palette.paper, .bandColor = palette.thumbBlank};
+  const qreal inner = box.width() - 2 * kBorder;
+  band.paint(painter, QRectF(kBorder, kBorder, inner, PerforationBand::kHeight));
+  band.paint(painter, QRectF(kBorder, box.height() - kBorder - PerforationBand::kHeight, inner,
+                             PerforationBand::kHeight));
+  const QRectF lane = laneBox();
+  painter.fillRect(lane, palette.filmEdge);
+
+  painter.save();
+  painter.setClipRect(lane);
+  const std::vector<core::Segment*> kept = store_.kept();
+  const std::vector<Clip> laidOut = clips(kept);
+  for (std::size_t i = 0; i < laidOut.size(); ++i) {
+    if (laidOut[i].box().left() >= lane.right()) break;
+    laidOut[i].paint(painter, palette, thumbnails_.picture(kept[i]->id), fade_.amount(kept[i]->id));
+  }
+  painter.restore();
+
+  // The frame last, over everything it borders.
+  painter.setRenderHint(QPainter::Antialiasing);
+  const qreal frameWidth = dropHover_ ? kDropFrameWidth : kBorder;
+  painter.setPen(QPen(dropHover_ ? palette.accent : palette.filmEdge, frameWidth));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(box.adjusted(frameWidth / 2, frameWidth / 2, -frameWidth / 2, -frameWidth / 2));
+}
+
+void SprocketStrip::mouseMoveEvent(QMouseEvent* event) {
+  // While a button is down the cursor stays as the press found it, so a trim keeps the
+  // resize cursor when the pointer runs ahead of the handle.
+  if (event->buttons() == Qt::NoButton) {
+    guarded([this, event] {
+      const std::optional<ClipHit> hit = clipAt(event->position());
+      if (hit && hit->part != ClipPart::body) {
+        setCursor(Qt::SizeHorCursor);
+      } else {
+        unsetCursor();
+      }
+    }, "sprocket strip")();
+  }
+  // The reel interprets pointer gestures; it gets the event too.
+  event->ignore();
+}
+
+void SprocketStrip::setDropHover(bool hover) {
+  if (hover == dropHover_) return;
+  dropHover_ = hover;
+  update();
+}
+
+void SprocketStrip::dragEnterEvent(QDragEnterEvent* event) {
+  // Only the reel bin's segments are taken; files and text are refused.
+  if (BinSegmentMime::of(event->mimeData()) == nullptr) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  setDropHover(true);
+}
+
+void SprocketStrip::dragMoveEvent(QDragMoveEvent* event) {
+  if (BinSegmentMime::of(event->mimeData()) == nullptr) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+}
+
+void SprocketStrip::dragLeaveEvent(QDragLeaveEvent*) { setDropHover(false); }
+
+void SprocketStrip::dropEvent(QDropEvent* event) {
+  setDropHover(false);
+  const BinSegmentMime* dragged = BinSegmentMime::of(event->mimeData());
+  if (dragged == nullptr) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  guarded([&] {
+    // Where the dragged picture's left edge lies: the pointer less the press's offset.
+    const qreal x = event->position().x() - dragged->pressOffset().x();
+    const std::vector<core::Segment*> kept = store_.kept();
+    const std::size_t index = gapAt(durationsOf(kept), store_.totalMs(), width(), x);
+    addFromBinWithStatus(store_, dragged->segment(), static_cast<std::int64_t>(index));
+  }, "drop on the reel")();
+}
+
+QRect SprocketStrip::itemRect(int index) const {
+  const std::vector<Clip> laidOut = clips(store_.kept());
+  return index < static_cast<int>(laidOut.size()) ? laidOut[static_cast<std::size_t>(index)].box().toRect()
+                                                  : QRect();
+}
+
+}  // namespace ui::editor::detail

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QAccessible>
+#include <QRect>
+#include <QString>
+
+class QWidget;
+
+namespace ui {
+
+// A widget that paints a row of items without making a widget of each (a timeline's tabs
+// or clips). Assistive technology still sees every item as an accessible child of the
+// widget, with its name, place, selection and a press action. The widget derives from
+// QWidget and from this, and calls exposePaintedItems() in its constructor. Main thread only.
+class PaintedItems {
+ public:
+  virtual ~PaintedItems() = default;
+
+  virtual QAccessible::Role listRole() const = 0;
+  virtual QAccessible::Role itemRole() const = 0;
+  virtual int itemCount() const = 0;
+  virtual QString itemName(int index) const = 0;
+  // In the widget's coordinates; items past the widget's edges are reported as hidden.
+  virtual QRect itemRect(int index) const = 0;
+  virtual bool itemSelected(int index) const = 0;
+  // The item that keyboard focus is on while the widget has focus, if any.
+  virtual bool itemFocused(int /*index*/) const { return false; }
+  // What a click on the item does.
+  virtual void pressItem(int index) = 0;
+};
+
+// Lets assistive technology see the items of every PaintedItems widget. Idempotent.
+void exposePaintedItems();
+
+// Tells assistive technology that `widget`'s items changed in number or order.
+void announcePaintedItemsChanged(QWidget* widget);
+
+}  // namespace ui
