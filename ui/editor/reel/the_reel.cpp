@@ -15,6 +15,7 @@
 #include "ui/editor/reel/sprocket_strip.h"
 #include "ui/editor/reel/waveform_lane.h"
 #include "ui/kit/guarded.h"
+#include "ui/l10n/app_localizations.h"
 
 namespace ui::editor::detail {
 
@@ -69,6 +70,10 @@ void TheReel::buildLayout() {
 }
 
 void TheReel::sync() {
+  // The rows' items are named one by one; the rows go by the reel's own name.
+  const QString name = l10n().benchTheReel();
+  if (tabs_->accessibleName() != name) tabs_->setAccessibleName(name);
+  if (strip_->accessibleName() != name) strip_->setAccessibleName(name);
   const std::optional<std::string>& status = store_->status();
   heading_->setStatus(status ? QString::fromStdString(*status) : QString());
   fade_.setSelected(store_->selectedId());

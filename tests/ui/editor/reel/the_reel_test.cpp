@@ -225,6 +225,7 @@ TEST_F(TheReelTest, AssistiveTechnologySeesEveryTabAndClipAndCanSelectThem) {
   QAccessibleInterface* tabList = QAccessible::queryAccessibleInterface(&tabs());
   ASSERT_NE(tabList, nullptr);
   EXPECT_EQ(tabList->role(), QAccessible::PageTabList);
+  EXPECT_EQ(tabList->text(QAccessible::Name), "The reel");
   ASSERT_EQ(tabList->childCount(), 3);
   EXPECT_EQ(tabList->child(0)->text(QAccessible::Name), "Intro");
   EXPECT_EQ(tabList->child(1)->text(QAccessible::Name), "Segment 2");
