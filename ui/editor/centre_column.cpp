@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/editor/storyboard_store.h"
+#include "ui/editor/reel/the_reel.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/styled_label.h"
 #include "ui/l10n/app_localizations.h"
@@ -33,6 +34,7 @@ void CentreColumn::buildLayout() {
 
   reelSlot_ = new QVBoxLayout;
   reelSlot_->setContentsMargins(26, 24, 26, 22);
+  reelSlot_->addWidget(new TheReel(store_, this));
 
   error_ = styledLabel({}, currentTheme().textStyle(12, 400, palette.accent));
   error_->setAlignment(Qt::AlignHCenter);

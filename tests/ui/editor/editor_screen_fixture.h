@@ -36,6 +36,8 @@ class EditorScreenTest : public StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
+    // The reel asks for its clips' pictures; these tests do without them.
+    captureHost.replyAlways("thumbnail", engine::Value(engine::ByteBuffer{}));
     writeTake(takeOf({{0, 4000}, {4000, 8000}, {8000, 12000}}));
   }
 
