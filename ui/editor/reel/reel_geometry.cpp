@@ -31,6 +31,26 @@ std::vector<std::int64_t> rulerTicks(std::int64_t totalMs) {
   return ticks;
 }
 
+std::vector<std::optional<double>> tickLabelLefts(std::span<const TickLabel> ticks,
+                                                  double reelWidth) {
+  std::vector<std::optional<double>> lefts;
+  lefts.reserve(ticks.size());
+  std::optional<double> writtenEnd;
+  for (const TickLabel& tick : ticks) {
+    const double right = tick.x + kTickLabelPadding;
+    const double left = right + tick.width <= reelWidth
+                            ? right
+                            : std::min(tick.x, reelWidth - 1) - kTickLabelPadding - tick.width;
+    if (writtenEnd && left < *writtenEnd + kTickLabelPadding) {
+      lefts.emplace_back();
+      continue;
+    }
+    lefts.emplace_back(left);
+    writtenEnd = left + tick.width;
+  }
+  return lefts;
+}
+
 std::vector<double> rowWidths(std::span<const std::int64_t> durationsMs, std::int64_t totalMs,
                               double width, double minimum) {
   const auto n = static_cast<double>(durationsMs.size());

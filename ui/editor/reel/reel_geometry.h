@@ -28,6 +28,20 @@ double xOfMs(std::int64_t ms, std::int64_t totalMs, double width);
 // The ruler's ticks: 0, 10 s, 20 s, … up to and including `totalMs`; none for an empty cut.
 std::vector<std::int64_t> rulerTicks(std::int64_t totalMs);
 
+// A tick of the ruler: its x and how wide its time is written.
+struct TickLabel {
+  double x = 0;
+  double width = 0;
+};
+
+// Where the ruler writes each tick's time, in order: `kTickLabelPadding` right of its line,
+// or as far left of it where it would run out of a reel `reelWidth` wide (the tick on the
+// right edge). Nothing for a time that would run into the one written before it: a long
+// cut has ticks closer together than a time is wide.
+inline constexpr double kTickLabelPadding = 3;
+std::vector<std::optional<double>> tickLabelLefts(std::span<const TickLabel> ticks,
+                                                  double reelWidth);
+
 // The widths of a row of tabs or clips, one per kept segment in play order: each its share
 // of what the gaps leave of `width`, at least `minimum` and otherwise at most `width`.
 // With many short segments the row is longer than the reel and runs past its right edge.

@@ -18,7 +18,6 @@ namespace {
 constexpr int kHeight = 15;
 constexpr qreal kTickTop = 2;
 constexpr qreal kTickHeight = 11;
-constexpr qreal kTickPadding = 3;
 constexpr qreal kMarkOffset = 5;
 constexpr qreal kMarkSize = 11;
 
@@ -51,17 +50,20 @@ void Ruler::paint(QPainter& painter) {
   const TextStyle tickStyle = palette.mono(9.5, palette.inkFaint);
   painter.setFont(tickStyle.font());
   painter.setPen(tickStyle.color);
-  for (std::int64_t t : rulerTicks(total)) {
-    const qreal x = xOfMs(t, total, w);
-    const QStaticText& text = tickLabel(t, painter.font());
-    const QSizeF size = text.size();
-    // The widget cannot draw past its edge: the tick on the right edge stands just inside
-    // it, and a time that would run out of the reel is written on the line's left instead.
-    const qreal lineX = std::min(x, w - 1);
-    painter.fillRect(QRectF(lineX, kTickTop, 1, kTickHeight), palette.tick);
-    const qreal textX = x + kTickPadding + size.width() <= w ? x + kTickPadding
-                                                              : lineX - kTickPadding - size.width();
-    painter.drawStaticText(QPointF(textX, kTickTop + (kTickHeight - size.height()) / 2), text);
+  const std::vector<std::int64_t> ticks = rulerTicks(total);
+  std::vector<TickLabel> placed;
+  placed.reserve(ticks.size());
+  for (std::int64_t t : ticks) {
+    placed.push_back({xOfMs(t, total, w), tickLabel(t, painter.font()).size().width()});
+  }
+  const std::vector<std::optional<double>> lefts = tickLabelLefts(placed, w);
+  for (std::size_t i = 0; i < ticks.size(); ++i) {
+    // The widget cannot draw past its edge: the tick on the right edge stands just inside.
+    painter.fillRect(QRectF(std::min(placed[i].x, w - 1), kTickTop, 1, kTickHeight), palette.tick);
+    if (!lefts[i]) continue;
+    const QStaticText& text = tickLabel(ticks[i], painter.font());
+    painter.drawStaticText(QPointF(*lefts[i], kTickTop + (kTickHeight - text.size().height()) / 2),
+                           text);
   }
 
   const QFont markFont = fontOf(currentTheme().fontFamilies, kMarkSize, 700);

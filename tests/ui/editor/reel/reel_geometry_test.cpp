@@ -36,6 +36,26 @@ TEST(ReelGeometryTest, TicksEveryTenSecondsWithTheLastOnTheRightEdgeWhenTheCutEn
   EXPECT_TRUE(rulerTicks(0).empty());
 }
 
+TEST(ReelGeometryTest, TickTimesStayInsideTheReelAndNeverRunIntoEachOther) {
+  using Lefts = std::vector<std::optional<double>>;
+  const struct {
+    const char* what;
+    std::vector<TickLabel> ticks;
+    double reelWidth;
+    Lefts lefts;
+  } cases[] = {
+      {"a 20 s cut: the last time is written left of the right edge",
+       {{0, 30}, {400, 30}, {800, 30}}, 800, {3, 403, 766}},
+      {"the last tick too close to the one before to turn its time left",
+       {{0, 30}, {40, 30}, {80, 30}}, 100, {3, 43, std::nullopt}},
+      {"ticks closer than a time is wide: only the times with room",
+       {{0, 30}, {10, 30}, {20, 30}, {30, 30}, {40, 30}, {50, 30}}, 200,
+       {3, std::nullopt, std::nullopt, std::nullopt, 43, std::nullopt}},
+      {"no ticks", {}, 800, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tickLabelLefts(c.ticks, c.reelWidth), c.lefts) << c.what;
+}
+
 TEST(ReelGeometryTest, RowsShareWhatTheGapsLeaveAndKeepTheirMinimumsPastTheEdge) {
   // 404 wide with two segments: 398 left after one gap and the 4 pixels of the lane.
   const std::vector<std::int64_t> two{10000, 30000};
