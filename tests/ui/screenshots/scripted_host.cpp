@@ -1,5 +1,7 @@
 #include "screenshots/scripted_host.h"
 
+#include <cmath>
+
 #include <QBuffer>
 #include <QImage>
 #include <QLinearGradient>
@@ -40,6 +42,17 @@ Value source(const char* kind, int id, const char* label) {
   return Value(ValueMap{{"kind", kind}, {"id", id}, {"label", label}});
 }
 
+// Ten minutes of sound levels, one per 200 ms, rising and falling like speech; a take that
+// is longer shows its last level further on.
+engine::Float64List speechLevels() {
+  engine::Float64List levels;
+  for (int i = 0; i < 3000; ++i) {
+    const double t = i * 0.2;
+    levels.push_back(std::abs(std::sin(t * 1.7) * std::cos(t * 0.31)) * 0.9);
+  }
+  return levels;
+}
+
 }  // namespace
 
 ScriptedHost::ScriptedHost()
@@ -55,6 +68,7 @@ ScriptedHost::ScriptedHost()
                       Value(ValueMap{{"id", "alsa_input.pci"}, {"label", "Built-in Audio"}})}));
   captureHost_.replyAlways("sourceThumbnail", Value(testPicturePng(360, 203, QColor(0x4A6FA5))));
   captureHost_.replyAlways("thumbnail", Value(testPicturePng(480, 270, QColor(0x5B8C6E))));
+  captureHost_.replyAlways("audioPeaks", Value(speechLevels()));
   for (const char* method : {"setWindow", "cameraOverlay", "annotate", "cleanDesktop",
                              "requestScreenPermission", "requestMicPermission",
                              "requestCameraPermission", "requestSpeechPermission"}) {
