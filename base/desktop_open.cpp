@@ -1,8 +1,14 @@
 #include "base/desktop_open.h"
 
+#include <filesystem>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include "base/log.h"
 
@@ -14,6 +20,31 @@ void openWithDefaultApplication(const std::string& target) {
                                QStringList{QString::fromStdString(target)})) {
     debugLog("xdg-open could not be started");
   }
+}
+
+void revealInFileManager(const std::string& path) {
+  const auto openFolder = [folder = std::filesystem::path(path).parent_path().string()] {
+    openWithDefaultApplication(folder);
+  };
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) {
+    openFolder();
+    return;
+  }
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+  // The URIs to select, and the startup notification id (none).
+  call << QStringList{QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded)}
+       << QString();
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                   [openFolder](QDBusPendingCallWatcher* finished) {
+                     // No file manager on the bus (or one that refused): the folder at
+                     // least shows where the file is.
+                     if (finished->isError()) openFolder();
+                     finished->deleteLater();
+                   });
 }
 
 }  // namespace base

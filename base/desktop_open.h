@@ -10,4 +10,10 @@ namespace base {
 // logged, as the user sees that nothing opened. Main thread only.
 void openWithDefaultApplication(const std::string& target);
 
+// Shows the file or folder at `path` selected in the desktop's file manager
+// (org.freedesktop.FileManager1.ShowItems on the session bus), without waiting. Where no
+// file manager answers, or there is no session bus, the folder that holds it is opened
+// with openWithDefaultApplication instead. Main thread only.
+void revealInFileManager(const std::string& path);
+
 }  // namespace base
