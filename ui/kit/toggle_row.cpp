@@ -24,8 +24,9 @@ void setTextColour(QLabel& label, const QColor& colour) {
 
 ToggleRow::ToggleRow(const QString& label, std::optional<QString> subtitle, bool value,
                      std::function<void(bool)> onChanged, QWidget* parent)
-    : QWidget(parent), label_(new QLabel(label)), subtitle_(new QLabel), switch_(new ToggleSwitch) {
+    : QWidget(parent), label_(new QLabel), subtitle_(new QLabel), switch_(new ToggleSwitch) {
   buildLayout();
+  setLabel(label);
   setSubtitle(std::move(subtitle));
   switch_->setValue(value);
   setOnChanged(std::move(onChanged));
@@ -36,6 +37,7 @@ void ToggleRow::buildLayout() {
     // Labels come from the catalogue, but a row may also show a device name: never markup.
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
+    text->installEventFilter(this);
   }
   switch_->setScale(kSwitchScale);
 
@@ -51,7 +53,10 @@ void ToggleRow::buildLayout() {
   row->addWidget(switch_, 0, Qt::AlignRight | Qt::AlignVCenter);
 }
 
-void ToggleRow::setLabel(const QString& label) { label_->setText(label); }
+void ToggleRow::setLabel(const QString& label) {
+  label_->setText(label);
+  switch_->setAccessibleName(label);
+}
 
 void ToggleRow::setSubtitle(std::optional<QString> subtitle) {
   subtitle_->setVisible(subtitle.has_value());
@@ -73,6 +78,11 @@ void ToggleRow::applyTheme() {
   setTextColour(*label_, switch_->isEnabled() ? theme.scheme.onSurface : theme.scheme.outline);
   subtitle_->setFont(theme.textStyle(11.5, 400, theme.scheme.onSurfaceVariant).font());
   setTextColour(*subtitle_, theme.scheme.onSurfaceVariant);
+}
+
+bool ToggleRow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange) applyTheme();
+  return QWidget::eventFilter(watched, event);
 }
 
 void ToggleRow::changeEvent(QEvent* event) {

@@ -11,11 +11,11 @@ namespace ui {
 
 class ToggleSwitch;
 
-// A labelled switch row: the label (13.5 px) with an optional subtitle (11.5 px) under it,
-// and a switch at 0.78 of its size on the right edge, 5 px of padding above and below.
-// Controlled like the switch: it shows `value`, and a click calls `onChanged` with the
-// opposite value. Without `onChanged` the label takes the outline colour and the switch is
-// disabled.
+// A labelled switch row: the label (13.5 px, on-surface) with an optional subtitle (11.5 px,
+// on-surface-variant) under it, and a switch at 0.78 of its size on the right edge, 5 px of
+// padding above and below. Controlled like the switch: it shows `value`, and a click calls
+// `onChanged` with the opposite value. Without `onChanged` the label takes the outline
+// colour and the switch is disabled. The switch is named after the label for screen readers.
 class ToggleRow : public QWidget {
  public:
   ToggleRow(const QString& label, std::optional<QString> subtitle, bool value,
@@ -33,6 +33,10 @@ class ToggleRow : public QWidget {
 
  protected:
   void changeEvent(QEvent* event) override;
+  // Styles the labels again whenever the application's style sheet polishes them anew
+  // (as it does when the row moves to another parent), which puts back the font and
+  // colours they had at their first polish.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildLayout();

@@ -69,15 +69,22 @@ QSize ToggleSwitch::sizeHint() const {
 
 QColor ToggleSwitch::trackColour() const {
   const SwitchStyle& style = currentTheme().switchStyle;
-  return value_ ? style.trackSelected : style.trackUnselected;
+  if (!value_) return style.trackUnselected;
+  return isEnabled() ? style.trackSelected
+                     : withOpacity(style.trackSelected, kDisabledContentOpacity);
 }
 
-QColor ToggleSwitch::thumbColour() const { return currentTheme().switchStyle.thumb; }
+QColor ToggleSwitch::thumbColour() const {
+  const BrevantaTheme& theme = currentTheme();
+  // A white thumb on the pale track of a disabled switch that is off all but disappears,
+  // in the light theme above all; a faint ink one stays legible.
+  if (!isEnabled() && !value_) return withOpacity(theme.scheme.onSurface, kDisabledContentOpacity);
+  return theme.switchStyle.thumb;
+}
 
 void ToggleSwitch::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  if (!isEnabled()) painter.setOpacity(kDisabledContentOpacity);
   painter.scale(scale_, scale_);
 
   const qreal radius = kTrackHeight / 2;

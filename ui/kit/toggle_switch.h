@@ -9,6 +9,8 @@ namespace ui {
 
 // A Material switch (52 × 32 px track at scale 1) painted by the current theme: a white thumb
 // that grows when on, the primary track when on and the faint outline-variant track when off.
+// Disabled, the track fades when on and the thumb turns faint ink when off, so the switch
+// stays legible.
 // Controlled: a click asks `onChanged` for the opposite value and shows it only once the owner
 // calls setValue. Without `onChanged` the switch is disabled.
 class ToggleSwitch : public QAbstractButton {

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "ui/kit/appearance.h"
 #include "ui/kit/key_cap.h"
@@ -11,6 +12,7 @@
 #include "ui/kit/themed_icon_button.h"
 #include "ui/kit/toggle_row.h"
 #include "ui/kit/toggle_switch.h"
+#include "ui/kit/wrap_layout.h"
 
 namespace ui {
 namespace {
@@ -46,8 +48,25 @@ TEST_F(ControlsTest, ToggleRowIsControlledAndDisabledWithoutACallback) {
   EXPECT_TRUE(disabled.value());
 }
 
+TEST_F(ControlsTest, ToggleRowKeepsItsTextStylesWhenItMovesIntoAScreen) {
+  // Enabled only once built, then placed on a page, as a screen does: the application's
+  // style sheet polishes the labels anew on the way.
+  auto* row = new ToggleRow("Microphone", QString("permission not granted"), false, nullptr);
+  row->setOnChanged([](bool) {});
+  QWidget page;
+  (new QVBoxLayout(&page))->addWidget(row);
+  page.show();
+  EXPECT_EQ(row->labelText().palette().color(QPalette::WindowText), theme().scheme.onSurface);
+  EXPECT_EQ(row->labelText().font().pointSizeF() * 96 / 72, 13.5);
+  EXPECT_EQ(row->subtitleText().palette().color(QPalette::WindowText),
+            theme().scheme.onSurfaceVariant);
+  EXPECT_EQ(row->subtitleText().font().pointSizeF() * 96 / 72, 11.5);
+  EXPECT_EQ(row->toggle().accessibleName(), "Microphone");
+}
+
 TEST_F(ControlsTest, SwitchTrackFollowsItsValue) {
   ToggleSwitch toggle;
+  toggle.setOnChanged([](bool) {});
   EXPECT_EQ(toggle.trackColour(), theme().switchStyle.trackUnselected);
   toggle.setValue(true);
   EXPECT_EQ(toggle.trackColour(), theme().scheme.primary);
@@ -55,6 +74,31 @@ TEST_F(ControlsTest, SwitchTrackFollowsItsValue) {
   EXPECT_EQ(toggle.sizeHint(), QSize(52, 32));
   toggle.setScale(0.78);
   EXPECT_EQ(toggle.sizeHint(), QSize(41, 25));
+}
+
+TEST_F(ControlsTest, ADisabledSwitchStaysLegibleInBothThemes) {
+  // The thumb stands out from its track as a person sees them over the window.
+  const auto seen = [](const QColor& colour, const QColor& below) {
+    return overlay(below, colour, 1);
+  };
+  for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+    installTheme(brevantaTheme(brightness));
+    for (const bool on : {false, true}) {
+      ToggleSwitch toggle;
+      toggle.setValue(on);
+      ASSERT_FALSE(toggle.isEnabled());
+      const QColor track = seen(toggle.trackColour(), theme().scaffoldBackground);
+      const QColor thumb = seen(toggle.thumbColour(), track);
+      EXPECT_GT(std::abs(thumb.lightnessF() - track.lightnessF()), 0.15)
+          << (brightness == Brightness::light ? "light" : "dark") << (on ? " on" : " off");
+      ToggleSwitch enabled;
+      enabled.setOnChanged([](bool) {});
+      enabled.setValue(on);
+      EXPECT_TRUE(toggle.trackColour() != enabled.trackColour() ||
+                  toggle.thumbColour() != enabled.thumbColour())
+          << "a disabled switch looks unlike an enabled one";
+    }
+  }
 }
 
 TEST_F(ControlsTest, ButtonsPaintTheirVariantAndState) {
@@ -117,6 +161,30 @@ TEST_F(ControlsTest, SegmentedChoiceAsksForAnotherSegmentOnly) {
   QTest::mouseRelease(&choice, Qt::LeftButton, {}, second);
   EXPECT_EQ(asked.size(), 1u);
   EXPECT_EQ(choice.sizeHint().height(), 32);
+}
+
+TEST_F(ControlsTest, AWrapLayoutKeepsARowOfButtonsWholeWhenNarrow) {
+  QWidget row;
+  auto* layout = new WrapLayout(12, 12, &row);
+  auto* first = new ThemedButton(ButtonVariant::outlined, "1. Systemeinstellungen öffnen");
+  auto* second = new ThemedButton(ButtonVariant::filled, "2. Beenden & neu öffnen");
+  layout->addWidget(first);
+  layout->addWidget(second);
+  const int together = first->sizeHint().width() + 12 + second->sizeHint().width();
+  EXPECT_EQ(layout->minimumSize().width(),
+            std::max(first->sizeHint().width(), second->sizeHint().width()));
+
+  row.resize(together, layout->heightForWidth(together));
+  row.show();
+  EXPECT_EQ(second->geometry().topLeft(), QPoint(first->sizeHint().width() + 12, 0));
+
+  const int narrow = together - 1;
+  EXPECT_EQ(layout->heightForWidth(narrow),
+            first->sizeHint().height() + 12 + second->sizeHint().height());
+  row.resize(narrow, layout->heightForWidth(narrow));
+  QCoreApplication::sendPostedEvents();
+  layout->activate();
+  EXPECT_EQ(second->geometry().topLeft(), QPoint(0, first->sizeHint().height() + 12));
 }
 
 TEST_F(ControlsTest, KeyCapsTakeTheirPlacesLook) {

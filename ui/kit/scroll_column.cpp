@@ -1,0 +1,32 @@
+#include "ui/kit/scroll_column.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "ui/kit/appearance.h"
+
+namespace ui {
+
+QScrollArea* scrollColumn(QWidget* content, QWidget* parent) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(content);
+  // On the bar alone: a sheet on the area would reach every widget of the column.
+  const QColor handle = withOpacity(currentTheme().scheme.outline, 0.45);
+  scroll->verticalScrollBar()->setStyleSheet(
+      QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+                     "QScrollBar::handle:vertical { background: rgba(%1, %2, %3, %4);"
+                     " border-radius: 3px; min-height: 32px; margin: 0 1px 0 1px; }"
+                     "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                     "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical"
+                     " { background: transparent; }")
+          .arg(handle.red())
+          .arg(handle.green())
+          .arg(handle.blue())
+          .arg(handle.alpha()));
+  return scroll;
+}
+
+}  // namespace ui
