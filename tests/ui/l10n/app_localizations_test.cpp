@@ -67,21 +67,22 @@ TEST(AppLocalizationsTest, TellingRowsAreVerbatim) {
       {appLocalizationsDe, &MessageTable::pickerTitle, "Was soll Brevanta aufnehmen?"},
       {appLocalizationsFr, &MessageTable::stopTooltip, "Stop — arrêter, c'est sauvegarder"},
       {appLocalizationsEn, &MessageTable::permScreenSteps,
-       "Screen Recording is different: macOS only applies it after Brevanta restarts. So the "
-       "steps are:\n  1.  Open System Settings and switch Brevanta on under Screen & System Audio "
-       "Recording.\n  2.  Come back and press Quit & Reopen — the toggle won't turn green until "
-       "you do (that's a macOS rule, not a bug)."},
+       "Screen recording is different: your system only applies it after Brevanta restarts. So "
+       "the steps are:\n  1.  Open system settings and switch Brevanta on under screen "
+       "recording.\n  2.  Come back and press Quit & Reopen — the toggle won't turn green until "
+       "you do (that's a rule of your system, not a bug)."},
       {appLocalizationsEn, &MessageTable::benchFillerSub, "\"um\", \"you know\", \"sort of\""},
   };
   for (const Row& row : rows) EXPECT_STREQ(row.table.*row.text, row.expected);
 }
 
-TEST(AppLocalizationsTest, NoTextNamesTheOtherPlatformsComputer) {
-  static const QRegularExpression mac(QStringLiteral("\\bMac\\b"));
+TEST(AppLocalizationsTest, NoTextNamesTheOtherPlatformOrItsKeys) {
+  static const QRegularExpression otherPlatform(
+      QStringLiteral("\\bMac\\b|macOS|QuickTime|Finder|System Settings|⌘|⌥"));
   for (const QString& language : catalogueLanguages()) {
     const MessageTable& table = lookupAppLocalizations(language).table();
     for (const MessageTemplateField& field : messageTemplateFields) {
-      EXPECT_FALSE(QString::fromUtf8(table.*field.text).contains(mac))
+      EXPECT_FALSE(QString::fromUtf8(table.*field.text).contains(otherPlatform))
           << language.toStdString() << " " << field.key;
     }
   }
