@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -11,6 +10,7 @@
 #include "ui/app/navigator.h"
 #include "ui/kit/appearance.h"
 #include "ui/l10n/app_localizations.h"
+#include "ui/palette/recorder_palette.h"
 
 namespace ui {
 
@@ -18,6 +18,7 @@ BrevantaApp::BrevantaApp(std::unique_ptr<core::AppCore> app, QWidget* parent)
     : QWidget(parent), app_(std::move(app)) {
   installTheme(brevantaTheme(systemBrightness()));
   installAppLocalizations(systemAppLocalizations());
+  window()->setWindowTitle(l10n().appTitle());
   buildLayout();
 }
 
@@ -33,10 +34,7 @@ void BrevantaApp::buildLayout() {
   layout->addWidget(stack_);
   navigator_ = std::make_unique<Navigator>(*stack_);
   navigation_ = std::make_unique<Navigation>(*app_, *navigator_);
-  // Stands in for the recorder palette until it is built.
-  auto* home = new QLabel(l10n().appTitle(), stack_);
-  home->setAlignment(Qt::AlignCenter);
-  navigator_->setHome(home);
+  navigator_->setHome(new RecorderPalette(app_->recorder(), *navigation_, stack_));
 }
 
 }  // namespace ui

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+#include <QString>
+
+// Texts the palette makes from the recorder's values, without widgets.
+namespace ui::palette::detail {
+
+// Recorded time as minutes and seconds, each at least two digits: whole minutes are not
+// wrapped at an hour (3725 s gives "62:05", 6000 s "100:00"); parts of a second are dropped.
+QString fmt(std::chrono::milliseconds elapsed);
+
+// `folder` with the first occurrence of `home` replaced by "~" ("/home/me/Videos/Brevanta"
+// gives "~/Videos/Brevanta"); unchanged without a home.
+QString abbreviateHome(const QString& folder, const std::optional<QString>& home);
+
+}  // namespace ui::palette::detail
