@@ -2,12 +2,13 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 #include "ui/kit/appearance.h"
 
 namespace ui {
 
-QScrollArea* scrollColumn(QWidget* content, QWidget* parent) {
+QScrollArea* scrollArea(QWidget* content, QWidget* parent) {
   auto* scroll = new QScrollArea(parent);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
@@ -27,6 +28,17 @@ QScrollArea* scrollColumn(QWidget* content, QWidget* parent) {
           .arg(handle.blue())
           .arg(handle.alpha()));
   return scroll;
+}
+
+QVBoxLayout* scrollingColumn(QWidget& owner) {
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* layout = new QVBoxLayout(&owner);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(scrollArea(content));
+  return column;
 }
 
 }  // namespace ui

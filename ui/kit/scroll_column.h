@@ -1,13 +1,17 @@
 #pragma once
 
 class QScrollArea;
+class QVBoxLayout;
 class QWidget;
 
 namespace ui {
 
-// A frameless, vertically scrolling area around `content`, which takes the area's width:
-// a screen's column that scrolls when the window is shorter than it. Its scroll bar is a
-// thin handle in the current theme, without arrows.
-QScrollArea* scrollColumn(QWidget* content, QWidget* parent = nullptr);
+// A frameless, vertically scrolling area around `content`, which takes the area's width.
+// Its scroll bar is a thin handle in the current theme, without arrows.
+QScrollArea* scrollArea(QWidget* content, QWidget* parent = nullptr);
+
+// Fills `owner` with a scroll area holding a column, and gives the column to fill top to
+// bottom (no margins, no spacing): a screen's body that scrolls when the window is shorter.
+QVBoxLayout* scrollingColumn(QWidget& owner);
 
 }  // namespace ui

@@ -5,7 +5,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/model/sidecar_editor.h"
@@ -177,10 +176,7 @@ void Palette::buildLayout() {
   hints_ = new HotkeyHints;
   folder_ = centredText(theme.textStyle(type.bodySmall));
 
-  auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  QVBoxLayout* column = scrollingColumn(*this);
   column->addWidget(buildHeader());
   column->addSpacing(8);
   column->addWidget(sourceTile_);
@@ -201,11 +197,6 @@ void Palette::buildLayout() {
   column->addSpacing(6);
   column->addWidget(folder_);
   column->addStretch(1);
-
-  QScrollArea* scroll = scrollColumn(content);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(scroll);
 }
 
 void Palette::sync() {

@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/recorder/recorder_store.h"
@@ -98,10 +97,7 @@ void PermissionWalkthrough::buildLayout() {
                                                 theme.scheme.error));
   error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-  auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  QVBoxLayout* column = scrollingColumn(*this);
   column->addWidget(paragraph(texts.permBeforeFirstTake(), theme.textStyle(type.headlineSmall)));
   column->addSpacing(12);
   column->addWidget(paragraph(texts.permExplain(), theme.textStyle(type.bodyMedium)));
@@ -115,11 +111,6 @@ void PermissionWalkthrough::buildLayout() {
   column->addSpacing(12);
   column->addWidget(error_);
   column->addStretch(1);
-
-  QScrollArea* scroll = scrollColumn(content);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(scroll);
 }
 
 void PermissionWalkthrough::sync() {

@@ -63,7 +63,7 @@ void SourcePicker::buildLayout() {
                      }, "select source"));
     grid_->addTile(tile);
   }
-  QScrollArea* scroll = scrollColumn(grid_);
+  QScrollArea* scroll = scrollArea(grid_);
   scroll->viewport()->setAutoFillBackground(false);
   grid_->setAutoFillBackground(false);
 
