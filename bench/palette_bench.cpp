@@ -18,8 +18,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLocalSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include "base/user_folders.h"
@@ -38,31 +40,44 @@ double threadCpuSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+// Runs the event loop for `milliseconds`, asleep while nothing happens (processEvents with
+// a time limit never sleeps, and would be the busiest thing measured).
 void turnEventLoop(int milliseconds) {
-  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
-                                  milliseconds);
+  QEventLoop loop;
+  QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
-// Notes when the palette's record button is first painted: the palette, with the
-// permissions and sources read, is on screen.
+// Notes when the window first paints anything and when the palette's record button is
+// first painted (the palette, with the permissions and sources read, is on screen):
+// seconds on `clock`.
 class FirstPaint : public QObject {
  public:
-  FirstPaint() { qApp->installEventFilter(this); }
+  explicit FirstPaint(const QElapsedTimer& clock) : clock_(clock) {
+    qApp->installEventFilter(this);
+  }
   ~FirstPaint() override { qApp->removeEventFilter(this); }
 
-  bool seen() const { return seen_; }
+  bool seen() const { return palette_ > 0; }
+  double palette() const { return palette_; }
+  double window() const { return window_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (!seen_ && event->type() == QEvent::Paint) {
-      auto* button = qobject_cast<QAbstractButton*>(watched);
-      seen_ = button != nullptr && button->accessibleName() == QLatin1String("Start recording");
+    if (seen() || event->type() != QEvent::Paint) return false;
+    const double now = static_cast<double>(clock_.nsecsElapsed()) / 1e9;
+    if (window_ == 0) window_ = now;
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    if (button != nullptr && button->accessibleName() == QLatin1String("Start recording")) {
+      palette_ = now;
     }
     return false;
   }
 
  private:
-  bool seen_ = false;
+  const QElapsedTimer& clock_;
+  double window_ = 0;
+  double palette_ = 0;
 };
 
 // One request over a connection of its own; the reply line, or nothing when the socket
@@ -78,7 +93,7 @@ std::optional<QByteArray> request(const QByteArray& line, int timeoutMs) {
     if (timer.elapsed() > timeoutMs || socket.state() != QLocalSocket::ConnectedState) {
       return std::nullopt;
     }
-    turnEventLoop(5);
+    turnEventLoop(1);
   }
   return socket.readLine();
 }
@@ -103,24 +118,26 @@ class Program {
 // Seconds from the start of the program until the palette is painted and until the control
 // socket answers; fails the benchmark when either takes too long.
 struct StartTimes {
+  double window = 0;  // the window's first paint of anything
   double palette = 0;
   double socket = 0;
 };
 
 std::optional<StartTimes> startProgram() {
-  FirstPaint paint;
   QElapsedTimer clock;
   clock.start();
+  FirstPaint paint(clock);
   auto program = std::make_unique<Program>();
   StartTimes times;
-  while (times.palette == 0 || times.socket == 0) {
+  while (!paint.seen() || times.socket == 0) {
     if (clock.elapsed() > kStartTimeoutMs) return std::nullopt;
-    if (times.palette == 0 && paint.seen()) times.palette = clock.nsecsElapsed() / 1e9;
     if (times.socket == 0 && request(R"({"id":1,"method":"schema"})", 1000)) {
-      times.socket = clock.nsecsElapsed() / 1e9;
+      times.socket = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     }
     turnEventLoop(1);
   }
+  times.window = paint.window();
+  times.palette = paint.palette();
   program.reset();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   return times;
@@ -131,7 +148,10 @@ void startToPalette(benchmark::State& state) {
     const auto times = startProgram();
     if (!times) return state.SkipWithError("the palette or the socket never came");
     state.SetIterationTime(times->palette);
+    // What the window manager and the X server take to show a window at all.
+    state.counters["window_ms"] += times->window * 1000;
   }
+  state.counters["window_ms"] /= static_cast<double>(state.iterations());
 }
 
 void startToSocket(benchmark::State& state) {
@@ -145,10 +165,10 @@ void startToSocket(benchmark::State& state) {
 // One program for the CPU figures, idle with its palette painted.
 Program& runningProgram() {
   static Program* program = [] {
-    FirstPaint paint;
-    auto* started = new Program;
     QElapsedTimer clock;
     clock.start();
+    FirstPaint paint(clock);
+    auto* started = new Program;
     while (!paint.seen() && clock.elapsed() < kStartTimeoutMs) turnEventLoop(10);
     // Whatever start-up still does settles before anything is measured.
     clock.restart();
