@@ -11,14 +11,17 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "core/model/sidecar_editor.h"
 #include "core/recorder/recorder_store.h"
 #include "core/startup.h"
 #include "engine/platform_views.h"
+#include "tests/core/editor/storyboard_store_fixture.h"
 #include "tests/core/fake_host.h"
 #include "tests/core/recorder/recorder_store_fixture.h"
 #include "tests/support/temporary_home.h"
 #include "ui/app/brevanta_app.h"
 #include "ui/app/navigator.h"
+#include "ui/editor/storyboard_screen.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/progress_spinner.h"
@@ -61,6 +64,9 @@ class RecorderPaletteTest : public testing::Test {
                                                     sourceValue("window", 77, "Terminal")}));
     host.replyAlways("setWindow");
     host.replyAlways("sourceThumbnail", Value(pngOf(QSize(16, 9))));
+    // The editor's, when Cut opens it.
+    host.replyAlways("thumbnail", Value(engine::ByteBuffer{}));
+    player.replyAlways("stop");
   }
   ~RecorderPaletteTest() override {
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -148,6 +154,7 @@ class RecorderPaletteTest : public testing::Test {
   testing_support::MessengerPair messengers;
   engine::PlatformViewRegistry views;
   testing_support::FakeHost host{*messengers.host, core::kCaptureChannelName};
+  testing_support::FakeHost player{*messengers.host, core::kPlayerChannelName};
   std::unique_ptr<ui::BrevantaApp> root;
 };
 
@@ -277,6 +284,15 @@ TEST_F(RecorderPaletteTest, TheRecordButtonRecordsTheSelectedSourceAndShowsTheSa
             QString::fromStdString(path).section('/', -1));
   EXPECT_TRUE(palette().savedCard().fileName().text().startsWith("Brevanta "));
   EXPECT_EQ(palette().folderText().text(), l10n().recordingsSaveTo("~/Videos/Brevanta"));
+
+  // Cut opens the take's project in the editor over the palette; back returns to it.
+  core::SidecarEditor::write(core::SidecarEditor::sidecarPathFor(path),
+                             testing_support::takeOf({{0, 4200}}));
+  QTest::mouseClick(&palette().savedCard().cutButton(), Qt::LeftButton);
+  ASSERT_EQ(root->navigator().depth(), 2);
+  EXPECT_NE(dynamic_cast<ui::StoryboardScreen*>(root->navigator().top()), nullptr);
+  root->navigator().pop();
+  EXPECT_EQ(root->navigator().top(), &screen());
 }
 
 TEST_F(RecorderPaletteTest, FailuresAndNoticesOfTheStoreAreShown) {
