@@ -1,5 +1,7 @@
 #include "ui/palette/palette_texts.h"
 
+#include "core/channels/capture_channel.h"
+
 namespace ui::palette::detail {
 
 QString fmt(std::chrono::milliseconds elapsed) {
@@ -15,6 +17,10 @@ QString abbreviateHome(const QString& folder, const std::optional<QString>& home
   const qsizetype at = abbreviated.indexOf(*home);
   if (at >= 0) abbreviated.replace(at, home->size(), QStringLiteral("~"));
   return abbreviated;
+}
+
+QString sourceLabel(const core::CaptureSource& source) {
+  return source.label.empty() ? QStringLiteral("—") : QString::fromStdString(source.label);
 }
 
 }  // namespace ui::palette::detail

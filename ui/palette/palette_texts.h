@@ -5,6 +5,10 @@
 
 #include <QString>
 
+namespace core {
+struct CaptureSource;
+}
+
 // Texts the palette makes from the recorder's values, without widgets.
 namespace ui::palette::detail {
 
@@ -15,5 +19,8 @@ QString fmt(std::chrono::milliseconds elapsed);
 // `folder` with the first occurrence of `home` replaced by "~" ("/home/me/Videos/Brevanta"
 // gives "~/Videos/Brevanta"); unchanged without a home.
 QString abbreviateHome(const QString& folder, const std::optional<QString>& home);
+
+// The source's label, or an em dash for a source without one.
+QString sourceLabel(const core::CaptureSource& source);
 
 }  // namespace ui::palette::detail

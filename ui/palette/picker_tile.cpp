@@ -8,6 +8,7 @@
 #include "ui/kit/appearance.h"
 #include "ui/kit/async_action.h"
 #include "ui/kit/state_layer.h"
+#include "ui/palette/palette_texts.h"
 #include "ui/palette/source_thumbnail.h"
 
 namespace ui::palette::detail {
@@ -29,8 +30,8 @@ PickerTile::PickerTile(std::shared_ptr<core::RecorderStore> store, core::Capture
   setAttribute(Qt::WA_Hover);
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
-  setAccessibleName(QString::fromStdString(source_.label));
-  setToolTip(QString::fromStdString(source_.label));
+  setAccessibleName(sourceLabel(source_));
+  setToolTip(sourceLabel(source_));
 }
 
 void PickerTile::fetchThumbnail() {
@@ -74,7 +75,7 @@ void PickerTile::paintEvent(QPaintEvent*) {
   painter.setFont(label.font());
   painter.setPen(label.color);
   painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
-                   metrics.elidedText(QString::fromStdString(source_.label), Qt::ElideRight,
+                   metrics.elidedText(sourceLabel(source_), Qt::ElideRight,
                                       line.width()));
 }
 

@@ -14,6 +14,7 @@
 #include "ui/kit/material_icon.h"
 #include "ui/kit/state_layer.h"
 #include "ui/l10n/app_localizations.h"
+#include "ui/palette/palette_texts.h"
 #include "ui/palette/source_picker.h"
 #include "ui/palette/source_thumbnail.h"
 
@@ -71,7 +72,7 @@ void SourceTile::sync() {
     setAccessibleName(name);
   }
   const QString description =
-      source ? QString::fromStdString(source->label) : l10n().noSource();
+      source ? sourceLabel(*source) : l10n().noSource();
   if (accessibleDescription() != description) {
     setAccessibleDescription(description);
     update();  // another region of the same display keeps its thumbnail but not its label
@@ -157,7 +158,7 @@ void SourceTile::paintEvent(QPaintEvent*) {
   const QRectF labelBox(labelLeft, line.top(), line.right() - changeWidth - labelLeft,
                         line.height());
   const QString labelText =
-      source && !source->label.empty() ? QString::fromStdString(source->label) : QStringLiteral("—");
+      source ? sourceLabel(*source) : QStringLiteral("—");
   painter.setFont(label.font());
   painter.setPen(label.color);
   painter.drawText(labelBox, Qt::AlignLeft | Qt::AlignVCenter,

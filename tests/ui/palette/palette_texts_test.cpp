@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/channels/capture_channel.h"
 #include "ui/palette/palette_texts.h"
 
 namespace {
@@ -9,6 +10,7 @@ namespace {
 using namespace std::chrono_literals;
 using ui::palette::detail::abbreviateHome;
 using ui::palette::detail::fmt;
+using ui::palette::detail::sourceLabel;
 
 TEST(PaletteTextsTest, ElapsedTimeCountsWholeMinutesPastTheHour) {
   const struct {
@@ -32,6 +34,11 @@ TEST(PaletteTextsTest, TheHomeFolderBecomesATildeOnce) {
       {"./Videos/Brevanta", QString(), "./Videos/Brevanta"},
   };
   for (const auto& c : cases) EXPECT_EQ(abbreviateHome(c.folder, c.home), c.shown) << c.folder;
+}
+
+TEST(PaletteTextsTest, ASourceWithoutALabelIsADash) {
+  EXPECT_EQ(sourceLabel(core::CaptureSource{.label = ""}), "—");
+  EXPECT_EQ(sourceLabel(core::CaptureSource{.label = "Mail"}), "Mail");
 }
 
 }  // namespace
