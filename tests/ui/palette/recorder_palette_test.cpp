@@ -142,6 +142,23 @@ class RecorderPaletteTest : public testing::Test {
     return engine::ByteBuffer(bytes.begin(), bytes.end());
   }
 
+  // Answers the window's resize, with a failure when `failure` is given; gives its width.
+  std::int64_t resizeWidth(const char* failure = nullptr) {
+    auto& pending = host.pending();
+    const auto isResize = [](const auto& call) { return call.method == "setWindow"; };
+    if (!processEventsUntil([&] { return std::ranges::any_of(pending, isResize); })) return 0;
+    const auto call = std::ranges::find_if(pending, isResize);
+    const auto width = call->arguments.asMap()->find("w")->toInt64();
+    if (failure) {
+      call->result.error("failed", failure);
+    } else {
+      call->result.success({});
+    }
+    pending.erase(call);
+    testing_support::drainEvents();
+    return width;
+  }
+
   SourcePicker* openPicker() const {
     for (QWidget* window : QApplication::topLevelWidgets()) {
       auto* picker = dynamic_cast<SourcePicker*>(window);
@@ -285,14 +302,19 @@ TEST_F(RecorderPaletteTest, TheRecordButtonRecordsTheSelectedSourceAndShowsTheSa
   EXPECT_TRUE(palette().savedCard().fileName().text().startsWith("Brevanta "));
   EXPECT_EQ(palette().folderText().text(), l10n().recordingsSaveTo("~/Videos/Brevanta"));
 
-  // Cut opens the take's project in the editor over the palette; back returns to it.
+  // Cut opens the take's project in the editor over the palette, at the editor's size; a
+  // window that cannot be resized keeps nobody from editing. Back returns to the palette.
   core::SidecarEditor::write(core::SidecarEditor::sidecarPathFor(path),
                              testing_support::takeOf({{0, 4200}}));
+  host.stopReplyingAlways("setWindow");
   QTest::mouseClick(&palette().savedCard().cutButton(), Qt::LeftButton);
   ASSERT_EQ(root->navigator().depth(), 2);
   EXPECT_NE(dynamic_cast<ui::StoryboardScreen*>(root->navigator().top()), nullptr);
+  EXPECT_EQ(resizeWidth("no window"), 1100);
+  EXPECT_EQ(root->navigator().depth(), 2);
   root->navigator().pop();
   EXPECT_EQ(root->navigator().top(), &screen());
+  EXPECT_EQ(resizeWidth(), 420);
 }
 
 TEST_F(RecorderPaletteTest, FailuresAndNoticesOfTheStoreAreShown) {
