@@ -1,0 +1,41 @@
+"""What plays on the test desktop while the user records."""
+
+import subprocess
+from pathlib import Path
+
+
+class Backdrop:
+    """A moving test pattern in a window at the screen's top left corner, and a tone with a
+    spoken sentence over it, played into the default sink (whose monitor is the system
+    sound) over and over, until the context ends."""
+
+    SENTENCE = "Hello world. This recording shows the road of a take."
+
+    def __init__(self, work_dir: Path):
+        self.work_dir = work_dir
+        self._players: list[subprocess.Popen] = []
+
+    def __enter__(self) -> "Backdrop":
+        speech = self.work_dir / "speech.wav"
+        subprocess.run(["espeak-ng", "-s", "140", "-w", str(speech), self.SENTENCE], check=True,
+                       capture_output=True)
+        self._start("pattern", ["ffplay", "-loglevel", "error", "-nostdin", "-an", "-noborder",
+                                "-left", "0", "-top", "0", "-window_title", "pattern",
+                                "-f", "lavfi", "-i", "testsrc2=size=480x270:rate=30"])
+        self._start("sound", ["ffmpeg", "-loglevel", "error", "-nostdin", "-re",
+                              "-f", "lavfi", "-i", "sine=frequency=3000:sample_rate=48000",
+                              "-stream_loop", "-1", "-i", str(speech),
+                              "-filter_complex", "[0]volume=0.2[tone];[tone][1]amix=inputs=2",
+                              "-f", "pulse", "-buffer_duration", "100", "default"])
+        return self
+
+    def _start(self, name: str, command: list[str]) -> None:
+        with open(self.work_dir / f"{name}.log", "ab") as log:
+            self._players.append(subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT,
+                                                  stdin=subprocess.DEVNULL,
+                                                  start_new_session=True))
+
+    def __exit__(self, *exc) -> None:
+        for player in self._players:
+            player.kill()
+            player.wait()

@@ -1,0 +1,178 @@
+"""The user's road through the program, step by step, and the faults met on the way that
+do not stop it: controls without a name, and controls the keyboard cannot reach or press."""
+
+import re
+import sys
+import time
+from pathlib import Path
+from typing import Callable
+
+from .hands import Hands
+from .names import unnamed_controls
+from .session import Session
+from .tree import App, Node, wait_until
+
+ELAPSED = re.compile(r"^(\d\d+):(\d\d)$")
+PAUSED = re.compile(r"^(\d\d+:\d\d) · paused$")
+TRANSPORT_TIME = re.compile(r"^(\d\d+:\d\d)\s*/")
+# How long a pressed control may take to answer before the road takes it that the key did
+# nothing and clicks instead.
+KEY_ANSWER_S = 20.0
+
+
+def log(line: str) -> None:
+    print(f"{time.strftime('%H:%M:%S')} {line}", file=sys.stderr, flush=True)
+
+
+def seconds_of(text: str) -> int:
+    match = ELAPSED.match(text)
+    if not match:
+        raise ValueError(f"not a time: {text!r}")
+    return int(match[1]) * 60 + int(match[2])
+
+
+class Road:
+    def __init__(self, session: Session):
+        self.session = session
+        self.app = App(session.app_process.pid)
+        self.hands = Hands(self.app, session.app_process.pid)
+        self.faults: list[str] = []
+        self._named_screens: set[str] = set()
+
+    # What every step does --------------------------------------------------------------
+
+    def arrive(self, screen: str) -> None:
+        """Checks the names of what the screen shows, once per screen."""
+        if screen in self._named_screens:
+            return
+        log(f"on the {screen}")
+        self._named_screens.add(screen)
+        for control in unnamed_controls(self.app.window()):
+            self.faults.append(f"{screen}: no accessible name: {control}")
+
+    def use(self, control: Node, answer: Callable[[], object], key: str = "space") -> None:
+        """Operates `control` from the keyboard, Tab to it then `key`, and waits for its
+        `answer`. A control off the Tab chain, or one the key does not press, is a fault;
+        the road then goes on with a click on it."""
+        what = str(control)  # the control may be gone once pressed
+        try:
+            self.hands.tab_to(control)
+        except AssertionError as error:
+            self.faults.append(f"keyboard: {what} is not reached with Tab — {error}")
+        else:
+            self.hands.key(key)
+            log(f"{key} on {what}")
+            try:
+                wait_until(answer, f"{what} to answer {key}", KEY_ANSWER_S)
+                return
+            except AssertionError:
+                self.faults.append(f"keyboard: {what} does nothing on {key}")
+        self.hands.click(control)
+        log(f"click on {what}")
+        wait_until(answer, f"{what} to answer a click")
+
+    def window_size(self, width: int, height: int) -> None:
+        try:
+            wait_until(lambda: self.hands.window_size() == (width, height),
+                       f"the window at {width} × {height}")
+        except AssertionError as error:
+            raise AssertionError(f"{error}; it is {self.hands.window_size()}") from None
+
+    def button(self, name: str | re.Pattern, within: Node | None = None) -> Node:
+        return self.app.find("push button", name, within)
+
+    def shows(self, role: str | None, name: str | re.Pattern) -> Callable[[], list[Node]]:
+        """A condition: a node of this role and name is shown."""
+        return lambda: self.app.find_all(role, name)
+
+    def at_size(self, width: int, height: int) -> Callable[[], bool]:
+        return lambda: self.hands.window_size() == (width, height)
+
+    # 1. Record -----------------------------------------------------------------------
+
+    def record_a_take(self) -> Path:
+        """Records the display for 4 s, pauses for 2 s, records 4 s more and stops; gives
+        the take the saved card names."""
+        self.button("Start recording")
+        self.hands.activate_window()
+        self.window_size(420, 640)
+        self.arrive("palette")
+
+        self.use(self.button("Change"), self._dialog)
+        picker = self._dialog()
+        self.arrive("source picker")
+        self.use(self.button(re.compile(r"^Display "), within=picker),
+                 lambda: self.button("Change").description.startswith("Display "))
+
+        self.use(self.button("Start recording"), self.shows("push button", re.compile("^Stop")))
+        self.elapsed_at_least(4)
+        self.use(self.button(re.compile(r"^Pause")), self.shows("label", PAUSED))
+        paused_at = time.monotonic()
+        paused = seconds_of(PAUSED.match(self.app.find("label", PAUSED).name)[1])
+        self.arrive("palette while paused")
+        time.sleep(max(0.0, paused_at + 2 - time.monotonic()))  # the road's own pause
+        self.use(self.button(re.compile(r"^Resume")), self.shows("label", ELAPSED))
+        self.elapsed_at_least(paused + 4)
+        take = self.stop_recording()
+        self.arrive("palette with a saved take")
+        return take
+
+    def stop_recording(self) -> Path:
+        """Stops; gives the take once the saved card shows its file name."""
+        before = set(self._takes())
+        self.use(self.button(re.compile(r"^Stop")),
+                 self.shows("push button", "Start recording"))
+        take = wait_until(lambda: next(iter(set(self._takes()) - before), None),
+                          "the take in the recordings folder", 120)
+        self.app.find("label", take.name, timeout=120)
+        return take
+
+    def elapsed_at_least(self, seconds: int) -> None:
+        def reached() -> bool:
+            return any(seconds_of(n.name) >= seconds for n in self.app.find_all("label", ELAPSED))
+        wait_until(reached, f"{seconds} s recorded on the status line")
+
+    # 2. Cut -------------------------------------------------------------------------
+
+    def open_in_editor(self, take: Path) -> None:
+        """Opens the take from the saved card."""
+        self.use(self.button("Cut"), self.at_size(1100, 740))
+        self.app.find("label", take.name)
+        self.clips(2)
+        self.arrive("editor")
+
+    def split_lift_and_bring_back(self) -> None:
+        """Splits the first clip a second in, lifts a segment out with a click on its tab
+        and Backspace, and brings it back."""
+        self.hands.key("shift+Right")
+        self.hands.key("b")
+        self.clips(3)
+        segment = self.app.find("page tab", "Segment 2")
+        self.hands.click(segment)
+        wait_until(lambda: segment.has("selected"), "the clicked segment selected")
+        self.hands.key("BackSpace")
+        self.app.find("label", re.compile(r'^Deleted "'))
+        self.clips(2)
+        self.hands.key("ctrl+z")
+        self.clips(3)
+
+    def clips(self, count: int) -> Node:
+        """The editor's meta line, once it counts `count` clips."""
+        return self.app.find("label", re.compile(rf" · {count} clips$"))
+
+    def leave_the_editor(self, back_to: str, size: tuple[int, int]) -> None:
+        # Space plays in the editor wherever the focus is; Return is the key left to press
+        # a button with.
+        self.use(self.button(back_to), self.at_size(*size), key="Return")
+
+    # What the road reads besides the tree -----------------------------------------------
+
+    def _dialog(self) -> Node | None:
+        window = self.app.window()
+        return window if window.role == "dialog" else None
+
+    def _takes(self) -> list[Path]:
+        """The finished takes in the recordings folder."""
+        folder = self.session.recordings_dir
+        takes = folder.glob("*.mp4") if folder.is_dir() else []
+        return [t for t in takes if ".recording-part-" not in t.name]

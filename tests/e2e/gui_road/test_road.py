@@ -1,0 +1,39 @@
+"""A person's whole road through the real program, driven through what a person has: the
+screen reader's tree to find controls, the keyboard and the pointer to use them."""
+
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+from .known_faults import split_known
+from .media import Backdrop
+from .road import Road
+from .session import Session
+
+
+class UserRoadTest(unittest.TestCase):
+    program: Path  # set by __main__
+
+    def test_the_road_with_keyboard_and_screen_reader(self):
+        with tempfile.TemporaryDirectory(prefix="bvgui-media.") as media, \
+                Backdrop(Path(media)), Session(self.program) as session:
+            road = Road(session)
+            try:
+                take = road.record_a_take()
+                road.open_in_editor(take)
+                road.split_lift_and_bring_back()
+                road.leave_the_editor("Brevanta", (420, 640))
+            except BaseException:
+                # What the user saw, and what the program said, when the road broke.
+                print(road.app.dump(), file=sys.stderr)
+                print(session.app_output()[-6000:], file=sys.stderr)
+                raise
+            finally:
+                session.assert_running()
+                known, new = split_known(road.faults)
+                for fault in known:
+                    print(f"known fault: {fault}", file=sys.stderr)
+                if new:
+                    self.fail("controls a screen reader or keyboard user cannot use:\n"
+                              + "\n".join(new))
