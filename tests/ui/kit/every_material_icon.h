@@ -7,6 +7,7 @@ namespace ui {
 // Every icon the program draws, in the order they are declared.
 inline constexpr MaterialIcon kEveryMaterialIcon[] = {
     MaterialIcon::addToDrive,
+    MaterialIcon::arrowBack,
     MaterialIcon::checkCircle,
     MaterialIcon::checkCircleOutline,
     MaterialIcon::crop,
