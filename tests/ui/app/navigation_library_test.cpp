@@ -1,0 +1,91 @@
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <QStackedWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "core/startup.h"
+#include "engine/platform_views.h"
+#include "tests/core/fake_host.h"
+#include "tests/core/recorder/recorder_store_fixture.h"
+#include "tests/support/temporary_home.h"
+#include "tests/ui/library/take_folder.h"
+#include "ui/app/navigation.h"
+#include "ui/app/navigator.h"
+#include "ui/kit/app_bar.h"
+#include "ui/kit/themed_icon_button.h"
+#include "ui/library/card_grid.h"
+#include "ui/library/library_card.h"
+#include "ui/library/library_screen.h"
+
+namespace {
+
+using engine::Value;
+using testing_support::FakeHost;
+
+class NavigationLibraryTest : public testing::Test {
+ protected:
+  NavigationLibraryTest() {
+    capture.replyAlways("permissions", testing_support::grants(false, false, false));
+    player.replyAlways("stop");
+    navigator.setHome(new QWidget);
+    std::filesystem::create_directories(home.recordingsFolder());
+    stack.setAttribute(Qt::WA_DontShowOnScreen);
+    stack.resize(980, 700);
+    stack.show();
+  }
+
+  // Answers the window's resize and gives its width.
+  std::int64_t nextResizeWidth() {
+    while (auto call = capture.nextCall()) {
+      // The cards' frames are not what this test is about.
+      if (call->method == "thumbnail") {
+        call->result.error("thumb_failed", "no frame");
+        continue;
+      }
+      EXPECT_EQ(call->method, "setWindow");
+      const auto width = call->arguments.asMap()->find("w")->asInt().value_or(0);
+      call->result.success(Value(true));
+      return width;
+    }
+    return 0;
+  }
+
+  ui::LibraryScreen& library() const {
+    auto* screen = dynamic_cast<ui::LibraryScreen*>(navigator.top());
+    if (screen == nullptr) throw std::logic_error("the library is not on top");
+    return *screen;
+  }
+  ui::library::detail::LibraryCard& firstCard() const {
+    testing_support::drainEvents();
+    const auto cards = library().grid().builtCards();
+    if (cards.empty()) throw std::logic_error("no card");
+    return *cards.front();
+  }
+
+  testing_support::TemporaryHome home;
+  testing_support::MessengerPair messengers;
+  engine::PlatformViewRegistry views;
+  FakeHost capture{*messengers.host, core::kCaptureChannelName};
+  FakeHost player{*messengers.host, core::kPlayerChannelName};
+  core::AppCore app{*messengers.app, views};
+  QStackedWidget stack;
+  ui::Navigator navigator{stack};
+  ui::Navigation navigation{app, navigator};
+};
+
+TEST_F(NavigationLibraryTest, TheLibraryListsTheRecordingsAtItsSizeAndGoesBackToThePalettes) {
+  testing_support::writeLibraryTake(home.recordingsFolder(), {.name = "Take", .title = "Demo"});
+  navigation.openLibrary();
+  EXPECT_EQ(nextResizeWidth(), 980);
+  EXPECT_EQ(firstCard().entry()->title, "Demo");
+
+  QTest::mouseClick(&library().appBar().backButton(), Qt::LeftButton);
+  EXPECT_EQ(navigator.depth(), 1);
+  EXPECT_EQ(nextResizeWidth(), 420);
+}
+
+}  // namespace
