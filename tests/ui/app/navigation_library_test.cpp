@@ -88,4 +88,33 @@ TEST_F(NavigationLibraryTest, TheLibraryListsTheRecordingsAtItsSizeAndGoesBackTo
   EXPECT_EQ(nextResizeWidth(), 420);
 }
 
+TEST_F(NavigationLibraryTest, BackFromTheEditorTheLibraryIsReadAgain) {
+  const std::string sidecar = testing_support::writeLibraryTake(
+      home.recordingsFolder(), {.name = "Take", .title = "Before"});
+  navigation.openLibrary();
+  nextResizeWidth();
+  QTest::mouseClick(&firstCard(), Qt::LeftButton, {}, QPoint(20, 20));
+  ASSERT_EQ(navigator.depth(), 3);
+  EXPECT_EQ(nextResizeWidth(), 1100);
+
+  testing_support::writeLibraryTake(home.recordingsFolder(), {.name = "Take", .title = "After"});
+  navigator.pop();
+  EXPECT_EQ(nextResizeWidth(), 980);
+  library().flush();
+  EXPECT_EQ(firstCard().entry()->title, "After");
+}
+
+TEST_F(NavigationLibraryTest, ATakeThatCannotBeReadStaysInTheLibrary) {
+  const std::string sidecar =
+      testing_support::writeLibraryTake(home.recordingsFolder(), {.name = "Take"});
+  navigation.openLibrary();
+  nextResizeWidth();
+  ui::library::detail::LibraryCard& card = firstCard();
+  std::filesystem::remove(sidecar);
+  QTest::mouseClick(&card, Qt::LeftButton, {}, QPoint(20, 20));
+  EXPECT_EQ(navigator.depth(), 2);
+  testing_support::drainEvents();
+  EXPECT_EQ(std::count(capture.log().begin(), capture.log().end(), "setWindow"), 1);
+}
+
 }  // namespace
