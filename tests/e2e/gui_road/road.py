@@ -14,7 +14,6 @@ from .tree import App, Node, wait_until
 
 ELAPSED = re.compile(r"^(\d\d+):(\d\d)$")
 PAUSED = re.compile(r"^(\d\d+:\d\d) · paused$")
-TRANSPORT_TIME = re.compile(r"^(\d\d+:\d\d)\s*/")
 # How long a pressed control may take to answer before the road takes it that the key did
 # nothing and clicks instead.
 KEY_ANSWER_S = 20.0
@@ -55,11 +54,7 @@ class Road:
         `answer`. A control off the Tab chain, or one the key does not press, is a fault;
         the road then goes on with a click on it."""
         what = str(control)  # the control may be gone once pressed
-        try:
-            self.hands.tab_to(control)
-        except AssertionError as error:
-            self.faults.append(f"keyboard: {what} is not reached with Tab — {error}")
-        else:
+        if self.reach(control):
             self.hands.key(key)
             log(f"{key} on {what}")
             try:
@@ -70,6 +65,16 @@ class Road:
         self.hands.click(control)
         log(f"click on {what}")
         wait_until(answer, f"{what} to answer a click")
+
+    def reach(self, control: Node) -> bool:
+        """Moves the focus to `control` with Tab; false, and a fault, when Tab never
+        reaches it."""
+        try:
+            self.hands.tab_to(control)
+            return True
+        except AssertionError as error:
+            self.faults.append(f"keyboard: {control} is not reached with Tab — {error}")
+            return False
 
     def window_size(self, width: int, height: int) -> None:
         try:

@@ -157,10 +157,13 @@ class App:
         return wait_until(one, f"a {role or 'node'} named {name!r}", timeout)
 
     def focused(self) -> Node | None:
+        """The control with the keyboard focus. A widget whose focus goes to a child of its
+        reports the focus too: the deepest one is the control."""
+        found = None
         for node in self.window().walk():
             if node.focused:
-                return node
-        return None
+                found = node
+        return found
 
     def dump(self) -> str:
         """The shown tree as indented lines, for a failure's message."""
