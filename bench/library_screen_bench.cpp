@@ -201,17 +201,17 @@ void openBaseline(benchmark::State& state) {
   }
 }
 
+// The first letter typed over the whole library: every take's transcript is searched, and
+// the grid goes from all takes to the one in thirteen that says "export" (the only "x").
 void keystrokeOurs(benchmark::State& state) {
   CardPaints paints;
   auto screen = openScreen();
   waitFor([&] { return framesShown(*screen); });
   QLineEdit& field = screen->searchField();
-  field.setText("expor");
-  waitFor([&] { return framesShown(*screen); });
   for (auto _ : state) {
     const int before = paints.count();
     const auto start = Clock::now();
-    field.insert("t");
+    field.insert("x");
     if (!waitFor([&] { return paints.count() > before; })) state.SkipWithError("no result shown");
     state.SetIterationTime(millisecondsSince(start) / 1e3);
     field.backspace();
@@ -222,13 +222,12 @@ void keystrokeOurs(benchmark::State& state) {
 void keystrokeBaseline(benchmark::State& state) {
   core::LibraryStore store(workspace().folder());
   store.scan();
-  store.search("expor");
   for (auto _ : state) {
     const auto start = Clock::now();
-    store.search("export");
+    store.search("x");
     benchmark::DoNotOptimize(store.entries());
     state.SetIterationTime(millisecondsSince(start) / 1e3);
-    store.search("expor");
+    store.search("");
   }
 }
 
