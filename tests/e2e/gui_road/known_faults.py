@@ -6,13 +6,17 @@ road fails if it ever comes back. A fault is a pattern of what the road reports,
 import re
 
 KNOWN_FAULTS = [re.compile(pattern) for pattern in (
-    # The editor header's menu button shows only an icon and has no tooltip; the catalogue has no
-    # text to name it with yet.
+    # The editor header's menu button shows only an icon and has no tooltip; the catalogue
+    # has no text to name it with yet.
     r"^editor: no accessible name: frame 'Brevanta' > push button after 'Undo'$",
     # The editor's keys work wherever the focus is, so Space plays instead of pressing the
     # focused button, and its buttons take no Return: no button of the editor can be
     # pressed from the keyboard.
-    r"^keyboard: push button 'Brevanta' does nothing on Return$",
+    r"^keyboard: push button '(Brevanta|Library)' does nothing on Return$",
+    # The search field's leading search glyph is a button of the field's own without a
+    # name.
+    r"^library: no accessible name: frame 'Brevanta' > "
+    r"text 'Search titles and transcripts…' > push button$",
 )]
 
 

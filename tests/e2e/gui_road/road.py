@@ -170,6 +170,27 @@ class Road:
         # a button with.
         self.use(self.button(back_to), self.at_size(*size), key="Return")
 
+    # 5. Library -----------------------------------------------------------------------
+
+    def find_the_take_in_the_library(self, take: Path) -> None:
+        """Lists the take, searches past it and back, opens it in the editor and comes
+        back to the palette."""
+        self.use(self.button("Library"), self.at_size(980, 700))
+        self.button(take.stem)
+        self.arrive("library")
+        search = self.app.find(re.compile(r"^(text|entry)$"), "Search titles and transcripts…")
+        if not self.reach(search):
+            self.hands.click(search)
+        query = "zebraquartz"  # in no title and no transcript
+        self.hands.type(query)
+        self.app.find("label", f'Nothing matches "{query}" in any title or transcript.')
+        self.hands.key("ctrl+a", "BackSpace")
+        self.use(self.button(take.stem), self.at_size(1100, 740))
+        self.app.find("label", take.name)
+        self.leave_the_editor("Library", (980, 700))
+        self.button(take.stem)
+        self.use(self.button("Brevanta"), self.at_size(420, 640))
+
     # What the road reads besides the tree -----------------------------------------------
 
     def _dialog(self) -> Node | None:

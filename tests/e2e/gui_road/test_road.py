@@ -24,6 +24,7 @@ class UserRoadTest(unittest.TestCase):
                 road.open_in_editor(take)
                 road.split_lift_and_bring_back()
                 road.leave_the_editor("Brevanta", (420, 640))
+                road.find_the_take_in_the_library(take)
             except BaseException:
                 # What the user saw, and what the program said, when the road broke.
                 print(road.app.dump(), file=sys.stderr)
