@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <qcoro/qcoroprocess.h>
 
 #include "base/log.h"
 
@@ -45,6 +46,22 @@ void revealInFileManager(const std::string& path) {
                      if (finished->isError()) openFolder();
                      finished->deleteLater();
                    });
+}
+
+QCoro::Task<bool> openWithDefaultApplicationAndWait(std::string target) {
+  QProcess process;
+  process.setProgram(QStringLiteral("xdg-open"));
+  process.setArguments({QString::fromStdString(target)});
+  // Nothing is read from it, so nothing may fill a pipe and hold it up.
+  process.setStandardOutputFile(QProcess::nullDevice());
+  process.setStandardErrorFile(QProcess::nullDevice());
+  if (!co_await qCoro(process).start()) {
+    debugLog("xdg-open could not be started");
+    co_return false;
+  }
+  // Some desktops' xdg-open waits while the application starts; no time limit cuts it off.
+  co_await qCoro(process).waitForFinished(std::chrono::milliseconds(-1));
+  co_return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 }  // namespace base

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <qcoro/qcorotask.h>
+
 namespace base {
 
 // Opens `target`, a path or a URL, in the desktop's default application for it (a preview
@@ -15,5 +17,11 @@ void openWithDefaultApplication(const std::string& target);
 // file manager answers, or there is no session bus, the folder that holds it is opened
 // with openWithDefaultApplication instead. Main thread only.
 void revealInFileManager(const std::string& path);
+
+// Opens `target` as openWithDefaultApplication does, waiting for xdg-open to end: true when
+// it ended with status 0, which it gives once an application for the target has been found
+// and started. Never fails: false when xdg-open could not be started, crashed or ended with
+// another status. Main thread only.
+QCoro::Task<bool> openWithDefaultApplicationAndWait(std::string target);
 
 }  // namespace base
