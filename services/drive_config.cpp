@@ -8,10 +8,16 @@
 
 namespace services {
 
-DriveConfig::DriveConfig() : DriveConfig(base::driveConfigFile(), googleClient()) {}
+DriveConfig::DriveConfig()
+    : DriveConfig(base::driveConfigFile(), GoogleClient::builtIn(), environmentGoogleClient()) {}
 
-DriveConfig::DriveConfig(std::filesystem::path path, GoogleClient client)
-    : path_(std::move(path)), client_(std::move(client)) {}
+DriveConfig::DriveConfig(std::filesystem::path path, GoogleClient builtIn,
+                         GoogleClient environment)
+    : path_(std::move(path)),
+      builtIn_(std::move(builtIn)),
+      environment_(std::move(environment)) {
+  resolveClient();
+}
 
 DriveConfig& DriveConfig::load() {
   if (!base::fileExists(path_)) return *this;
@@ -23,12 +29,46 @@ DriveConfig& DriveConfig::load() {
   }
   if (!json.is_object()) return *this;
   try {
-    fileClientId_ = base::json_fields::optionalString(json, "clientId").value_or("");
-    fileClientSecret_ = base::json_fields::optionalString(json, "clientSecret").value_or("");
+    own_.id = base::json_fields::optionalString(json, "clientId").value_or("");
+    own_.secret = base::json_fields::optionalString(json, "clientSecret").value_or("");
   } catch (const base::TypeError&) {
     // A member of another type ends the reading; what came before it stays.
   }
+  resolveClient();
   return *this;
+}
+
+void DriveConfig::saveOwnClient(const GoogleClient& client) {
+  base::createFolders(path_.parent_path());
+  base::Json json = base::Json::object();
+  json["clientId"] = client.id;
+  json["clientSecret"] = client.secret;
+  base::writeFileAtomically(path_, base::writeJson(json, base::JsonStyle::compact),
+                            base::FileMode::ownerOnly);
+  own_ = client;
+  resolveClient();
+}
+
+void DriveConfig::forgetOwnClient() {
+  if (base::fileExists(path_)) {
+    std::error_code error;
+    std::filesystem::remove(path_, error);
+    if (error) throw base::FileError("Cannot delete file", path_.string(), error.value());
+  }
+  own_ = GoogleClient();
+  resolveClient();
+}
+
+std::optional<GoogleClient> DriveConfig::ownClient() const {
+  if (own_.id.empty()) return std::nullopt;
+  return own_;
+}
+
+void DriveConfig::resolveClient() {
+  // An own client replaces the built-in one as a pair: its id belongs with its secret.
+  const GoogleClient& saved = own_.id.empty() ? builtIn_ : own_;
+  client_.id = environment_.id.empty() ? saved.id : environment_.id;
+  client_.secret = environment_.secret.empty() ? saved.secret : environment_.secret;
 }
 
 }  // namespace services

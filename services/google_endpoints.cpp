@@ -6,8 +6,8 @@ namespace services {
 
 namespace {
 
-// No desktop client is registered for this build; a user who registers one supplies it
-// through the environment.
+// No desktop client is registered for this build; a user who registers one enters it in
+// the settings (or supplies it through the environment).
 constexpr const char* kBuiltInClientId = "";
 constexpr const char* kBuiltInClientSecret = "";
 
@@ -47,10 +47,9 @@ GoogleEndpoints GoogleEndpoints::fromEnvironment() {
 GoogleClient GoogleClient::builtIn() { return {kBuiltInClientId, kBuiltInClientSecret}; }
 
 GoogleClient GoogleClient::fromEnvironment() {
-  GoogleClient defaults = builtIn();
   return {
-      .id = setting("BREVANTA_GOOGLE_CLIENT_ID", std::move(defaults.id)),
-      .secret = setting("BREVANTA_GOOGLE_CLIENT_SECRET", std::move(defaults.secret)),
+      .id = setting("BREVANTA_GOOGLE_CLIENT_ID", ""),
+      .secret = setting("BREVANTA_GOOGLE_CLIENT_SECRET", ""),
   };
 }
 
@@ -59,7 +58,7 @@ const GoogleEndpoints& googleEndpoints() {
   return endpoints;
 }
 
-const GoogleClient& googleClient() {
+const GoogleClient& environmentGoogleClient() {
   static const GoogleClient client = GoogleClient::fromEnvironment();
   return client;
 }

@@ -30,14 +30,16 @@ struct GoogleClient {
 
   // The program's registered client; empty where this build has none.
   static GoogleClient builtIn();
-  // The built-in client, each field replaced by BREVANTA_GOOGLE_CLIENT_ID or
-  // BREVANTA_GOOGLE_CLIENT_SECRET when set and not empty. Reads the environment now.
+  // BREVANTA_GOOGLE_CLIENT_ID and BREVANTA_GOOGLE_CLIENT_SECRET; a field is empty where its
+  // variable is unset or empty. Reads the environment now.
   static GoogleClient fromEnvironment();
+
+  bool operator==(const GoogleClient&) const = default;
 };
 
 // The program's settings, read from the environment on first use and kept for the
 // program's life. Main thread only.
 const GoogleEndpoints& googleEndpoints();
-const GoogleClient& googleClient();
+const GoogleClient& environmentGoogleClient();
 
 }  // namespace services

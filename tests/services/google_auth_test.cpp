@@ -456,8 +456,7 @@ TEST_F(GoogleAuthTest, WithoutARegisteredClientNothingIsOpened) {
   EXPECT_TRUE(browser_.openedUrls.empty());
 }
 
-// The file's client is read but every request presents the program's own.
-TEST_F(GoogleAuthTest, DriveConfigReadsItsFileWithoutChangingTheClient) {
+TEST_F(GoogleAuthTest, DriveConfigReadsItsFileWhereAReadingFailureEndsIt) {
   struct Case {
     const char* file;
     const char* fileId;
@@ -479,9 +478,65 @@ TEST_F(GoogleAuthTest, DriveConfigReadsItsFileWithoutChangingTheClient) {
     EXPECT_EQ(&config.load(), &config);
     EXPECT_EQ(config.fileClientId(), c.fileId);
     EXPECT_EQ(config.fileClientSecret(), c.fileSecret);
-    EXPECT_EQ(config.clientId(), "built-in-id");
-    EXPECT_EQ(config.clientSecret(), "built-in-secret");
   }
+}
+
+// The environment's fields win one by one; a saved own client replaces the built-in one
+// as a pair, and only when it has an id.
+TEST_F(GoogleAuthTest, DriveConfigPresentsTheStrongestClient) {
+  struct Case {
+    const char* file;  // nullptr: no file
+    GoogleClient environment;
+    GoogleClient presented;
+  };
+  const GoogleClient builtIn{"built-in-id", "built-in-secret"};
+  const Case cases[] = {
+      {nullptr, {}, builtIn},
+      {R"({"clientId":"own-id","clientSecret":"own-secret"})", {}, {"own-id", "own-secret"}},
+      {R"({"clientId":"own-id"})", {}, {"own-id", ""}},
+      {R"({"clientId":"","clientSecret":"own-secret"})", {}, builtIn},
+      {R"({"clientId":"own-id","clientSecret":"own-secret"})", {"env-id", ""},
+       {"env-id", "own-secret"}},
+      {nullptr, {"env-id", "env-secret"}, {"env-id", "env-secret"}},
+  };
+  const std::filesystem::path path = folder() / "drive_config.json";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file ? c.file : "no file");
+    std::filesystem::remove(path);
+    if (c.file) base::writeFileAtomically(path, c.file);
+    DriveConfig config(path, builtIn, c.environment);
+    config.load();
+    EXPECT_EQ(GoogleClient(config.clientId(), config.clientSecret()), c.presented);
+  }
+}
+
+TEST_F(GoogleAuthTest, OwnClientIsSavedOwnerOnlyAndSignsIn) {
+  const std::filesystem::path path = folder() / "cfg" / "drive_config.json";
+  DriveConfig config(path, {"", ""});
+  config.saveOwnClient({"own-id", "own-secret"});
+  EXPECT_EQ(base::readFile(path), R"({"clientId":"own-id","clientSecret":"own-secret"})");
+  EXPECT_EQ(permissionBits(path), 0600u);
+  EXPECT_EQ(config.clientId(), "own-id");
+
+  // A config made later, as every sign-in makes one, presents it too.
+  DriveConfig later(path, {"", ""});
+  GoogleEndpoints endpoints = GoogleEndpoints::builtIn();
+  endpoints.tokenOrigin = tokenServer_.baseUrl();
+  tokenServer_.enqueue({.status = 200, .body = kSignInReply});
+  EXPECT_EQ(runTask(GoogleAuth::create(later.load(), {.tokenFile = tokenFile(),
+                                                      .endpoints = endpoints,
+                                                      .openBrowser = browser_.opener(),
+                                                      .clock = &clock_})
+                        ->signIn()),
+            "ya29.A");
+  const Fields form = fieldsOf(QString::fromStdString(tokenServer_.requests().at(0).body));
+  EXPECT_EQ(valueOf(form, "client_id"), "own-id");
+  EXPECT_EQ(valueOf(form, "client_secret"), "own-secret");
+
+  later.forgetOwnClient();
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(later.clientId(), "");
+  EXPECT_FALSE(later.ownClient());
 }
 
 TEST(GoogleEndpoints, EnvironmentReplacesTheBuiltInValues) {
@@ -505,7 +560,7 @@ TEST(GoogleEndpoints, EnvironmentReplacesTheBuiltInValues) {
   EXPECT_EQ(configured.apiOrigin, "https://www.googleapis.com");
   EXPECT_EQ(configured.authOrigin, "https://accounts.google.com");
   EXPECT_EQ(client.id, "own-id");
-  EXPECT_EQ(client.secret, GoogleClient::builtIn().secret);
+  EXPECT_EQ(client.secret, "");
 }
 
 }  // namespace
