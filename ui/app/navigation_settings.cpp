@@ -1,11 +1,18 @@
-// Until the settings screen is built, its opening does nothing.
-#include "base/log.h"
+#include <memory>
+
+#include "core/startup.h"
 #include "ui/app/navigation.h"
+#include "ui/app/navigator.h"
+#include "ui/settings/settings_screen.h"
 
 namespace ui {
 
 void Navigation::openSettings() {
-  base::debugLog("the settings screen is not built yet");
+  resizeFor(app_.capture(), Surface::settings);
+  auto newAuth = [&app = app_] { return app.newGoogleAuth(); };
+  auto* screen = new SettingsScreen(app_.prefs(), app_.capture(), std::move(newAuth),
+                                    [this] { navigator_.pop(); });
+  navigator_.push(screen, [capture = app_.capture()] { resizeFor(capture, Surface::palette); });
 }
 
 }  // namespace ui

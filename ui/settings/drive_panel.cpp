@@ -1,0 +1,204 @@
+#include "ui/settings/drive_panel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "base/async.h"
+#include "base/errors.h"
+#include "base/strings.h"
+#include "services/google_auth.h"
+#include "ui/app/snack_bar.h"
+#include "ui/kit/appearance.h"
+#include "ui/kit/guarded.h"
+#include "ui/kit/styled_label.h"
+#include "ui/kit/themed_button.h"
+#include "ui/l10n/app_localizations.h"
+
+namespace ui::settings::detail {
+namespace {
+
+const QColor kConnectedGreen = QColor::fromRgba(0xFF388E3C);
+constexpr qreal kConnectedDotSize = 12;
+constexpr int kFieldGap = 8;
+constexpr int kFieldsSpaceBelow = 10;
+constexpr int kButtonGap = 10;
+constexpr int kFootnoteSpaceAbove = 6;
+
+// A single-line field with its label above it, both in the input field style.
+QWidget* labelledField(const QString& label, QLineEdit*& field) {
+  const BrevantaTheme& theme = currentTheme();
+  auto* box = new QWidget;
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(4);
+  layout->addWidget(styledLabel(label, theme.inputField.label, box));
+  field = new QLineEdit(box);
+  field->setAccessibleName(label);
+  layout->addWidget(field);
+  return box;
+}
+
+// Starts the browser sign-in on `auth` and reports its end: a snack bar in the window either
+// way, then the panel, when it is still there, stops waiting.
+QCoro::Task<void> signInAndReport(std::shared_ptr<services::GoogleAuth> auth,
+                                  QPointer<QWidget> window, QPointer<QWidget> panel,
+                                  std::function<void()> done) {
+  QString message;
+  try {
+    co_await auth->signIn();
+    message = l10n().driveConnectedSnack();
+  } catch (...) {
+    message = QString::fromStdString(base::describeFailure(std::current_exception()));
+  }
+  if (window) showSnackBar(window, message);
+  if (panel) done();
+}
+
+}  // namespace
+
+DrivePanel::DrivePanel(GoogleAuthFactory newAuth, QWidget* parent)
+    : QWidget(parent), newAuth_(std::move(newAuth)), auth_(newAuth_()) {
+  ownClient_ = auth_->config().ownClient().has_value() || auth_->config().clientId().empty();
+  buildLayout();
+  fillOwnClientFields();
+  sync();
+}
+
+void DrivePanel::buildLayout() {
+  const AppLocalizations& texts = l10n();
+  const BrevantaTheme& theme = currentTheme();
+
+  ownClientFields_ = new QWidget(this);
+  auto* fields = new QVBoxLayout(ownClientFields_);
+  fields->setContentsMargins(0, 0, 0, kFieldsSpaceBelow);
+  fields->setSpacing(kFieldGap);
+  fields->addWidget(labelledField(texts.oauthClientId(), clientId_));
+  fields->addWidget(labelledField(texts.oauthClientSecret(), clientSecret_));
+  clientSecret_->setEchoMode(QLineEdit::Password);
+  // U+2022, whatever the style's own mask character is.
+  clientSecret_->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));
+  for (QLineEdit* field : {clientId_, clientSecret_}) {
+    connect(field, &QLineEdit::editingFinished, this,
+            guarded([this] { keepOwnClient(); }, "keep own client"));
+  }
+
+  connect_ = new ThemedButton(ButtonVariant::filled, texts.connectDrive(), this);
+  disconnect_ = new ThemedButton(ButtonVariant::outlined, texts.disconnect(), this);
+  disconnect_->setAccessibleName(texts.disconnect());
+  TextStyle dotStyle = theme.textStyle(kConnectedDotSize, 400, kConnectedGreen);
+  connectedDot_ = styledLabel(texts.connectedDot(), dotStyle, this);
+  connect(connect_, &QAbstractButton::clicked, this, guarded([this](bool) { signIn(); }, "connect"));
+  connect(disconnect_, &QAbstractButton::clicked, this,
+          guarded([this](bool) { signOut(); }, "disconnect"));
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(0);
+  buttons->addWidget(connect_);
+  buttons->addSpacing(kButtonGap);
+  buttons->addWidget(disconnect_);
+  buttons->addStretch(1);
+  buttons->addWidget(connectedDot_, 0, Qt::AlignVCenter);
+
+  ownClientToggle_ = new ThemedButton(ButtonVariant::text, texts.useOwnClient(), this);
+  connect(ownClientToggle_, &QAbstractButton::clicked, this,
+          guarded([this](bool) { toggleOwnClient(); }, "own client"));
+
+  TextStyle noteStyle = theme.textStyle(theme.typeScale.bodySmall);
+  noteStyle.color = theme.scheme.outline;
+  footnote_ = styledLabel(QString(), noteStyle, this);
+  footnote_->setWordWrap(true);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(ownClientFields_);
+  column->addLayout(buttons);
+  column->addWidget(ownClientToggle_, 0, Qt::AlignLeft);
+  column->addSpacing(kFootnoteSpaceAbove);
+  column->addWidget(footnote_);
+}
+
+void DrivePanel::sync() {
+  const AppLocalizations& texts = l10n();
+  const bool connected = auth_->isSignedIn();
+  const QString action = busy_       ? texts.waitingForBrowser()
+                         : connected ? texts.reconnect()
+                                     : texts.connectDrive();
+  if (connect_->accessibleName() != action) {
+    connect_->setText(action);
+    connect_->setAccessibleName(action);
+  }
+  connect_->setEnabled(!busy_);
+  disconnect_->setVisible(connected);
+  connectedDot_->setVisible(connected);
+  ownClientFields_->setVisible(ownClient_);
+  const QString toggle = ownClient_ ? texts.useBuiltInClient() : texts.useOwnClient();
+  if (ownClientToggle_->accessibleName() != toggle) {
+    ownClientToggle_->setText(toggle);
+    ownClientToggle_->setAccessibleName(toggle);
+  }
+  // Without any client, the steps to make one are what the user needs.
+  const QString note = auth_->config().clientId().empty() ? texts.driveFootnoteManual()
+                                                          : texts.driveFootnoteBundled();
+  if (footnote_->text() != note) footnote_->setText(note);
+}
+
+void DrivePanel::signIn() {
+  if (busy_) return;
+  if (ownClient_) keepOwnClient();
+  busy_ = true;
+  sync();
+  auto done = [this] {
+    busy_ = false;
+    sync();
+  };
+  base::spawn(signInAndReport(auth_, window(), this, std::move(done)), "drive sign-in");
+}
+
+void DrivePanel::signOut() {
+  auth_->signOut();
+  sync();
+}
+
+void DrivePanel::toggleOwnClient() {
+  ownClient_ = !ownClient_;
+  if (!ownClient_) {
+    services::DriveConfig config = auth_->config();
+    config.forgetOwnClient();
+    auth_ = newAuth_();
+    fillOwnClientFields();
+  }
+  sync();
+}
+
+void DrivePanel::keepOwnClient() {
+  const services::GoogleClient typed{base::trim(clientId_->text().toStdString()),
+                                     base::trim(clientSecret_->text().toStdString())};
+  services::DriveConfig config = auth_->config();
+  const services::GoogleClient saved = config.ownClient().value_or(services::GoogleClient());
+  if (typed == saved || (typed.id.empty() && !config.ownClient())) return;
+  try {
+    if (typed.id.empty()) {
+      config.forgetOwnClient();
+    } else {
+      config.saveOwnClient(typed);
+    }
+  } catch (...) {
+    showSnackBar(this, QString::fromStdString(base::describeFailure(std::current_exception())));
+    return;
+  }
+  auth_ = newAuth_();
+  sync();
+}
+
+void DrivePanel::fillOwnClientFields() {
+  const services::DriveConfig& config = auth_->config();
+  const services::GoogleClient shown =
+      config.ownClient().value_or(services::GoogleClient::builtIn());
+  clientId_->setText(QString::fromStdString(shown.id));
+  clientSecret_->setText(QString::fromStdString(shown.secret));
+}
+
+}  // namespace ui::settings::detail
