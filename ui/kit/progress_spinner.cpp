@@ -10,8 +10,6 @@
 namespace ui {
 namespace {
 
-constexpr int kSide = 36;
-constexpr qreal kStroke = 4;
 constexpr int kCycleMs = 1333;
 // The arc's length swings between these fractions of the circle.
 constexpr qreal kShortestArc = 0.03;
@@ -21,7 +19,8 @@ constexpr qreal kTurns = 3;
 
 }  // namespace
 
-ProgressSpinner::ProgressSpinner(QWidget* parent) : QWidget(parent) {
+ProgressSpinner::ProgressSpinner(QWidget* parent, int side, qreal stroke)
+    : QWidget(parent), side_(side), stroke_(stroke) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   turn_.setStartValue(0.0);
   turn_.setEndValue(1.0);
@@ -30,7 +29,7 @@ ProgressSpinner::ProgressSpinner(QWidget* parent) : QWidget(parent) {
   QObject::connect(&turn_, &QVariantAnimation::valueChanged, this, [this] { update(); });
 }
 
-QSize ProgressSpinner::sizeHint() const { return {kSide, kSide}; }
+QSize ProgressSpinner::sizeHint() const { return {side_, side_}; }
 
 void ProgressSpinner::showEvent(QShowEvent* event) {
   turn_.start();
@@ -52,11 +51,11 @@ void ProgressSpinner::paintEvent(QPaintEvent*) {
   const qreal start = t * (kTurns - growth) + (t < 0.5 ? 0 : growth * (1 - swing));
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  QPen pen(currentTheme().scheme.primary, kStroke);
+  QPen pen(currentTheme().scheme.primary, stroke_);
   pen.setCapStyle(Qt::SquareCap);
   painter.setPen(pen);
-  const QRectF circle = QRectF(rect()).adjusted(kStroke / 2, kStroke / 2, -kStroke / 2,
-                                                -kStroke / 2);
+  const QRectF circle = QRectF(rect()).adjusted(stroke_ / 2, stroke_ / 2, -stroke_ / 2,
+                                                -stroke_ / 2);
   // Qt's angles are sixteenths of a degree, counter-clockwise from three o'clock.
   painter.drawArc(circle, static_cast<int>(std::lround(90 * 16 - start * 360 * 16)),
                   static_cast<int>(std::lround(-length * 360 * 16)));

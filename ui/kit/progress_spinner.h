@@ -5,12 +5,12 @@
 
 namespace ui {
 
-// An indeterminate circular progress indicator (36 × 36 px, a 4 px arc in the primary
-// colour turning around the circle). It animates only while it is shown, so a hidden
-// spinner costs nothing.
+// An indeterminate circular progress indicator (`side` × `side` px, an arc `stroke` px wide
+// in the primary colour turning around the circle). It animates only while it is shown, so
+// a hidden spinner costs nothing.
 class ProgressSpinner : public QWidget {
  public:
-  explicit ProgressSpinner(QWidget* parent = nullptr);
+  explicit ProgressSpinner(QWidget* parent = nullptr, int side = 36, qreal stroke = 4);
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
@@ -23,6 +23,8 @@ class ProgressSpinner : public QWidget {
   void hideEvent(QHideEvent* event) override;
 
  private:
+  int side_;
+  qreal stroke_;
   // One cycle of the arc's growth and shrinking, 0 to 1.
   QVariantAnimation turn_;
 };

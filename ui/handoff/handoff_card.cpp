@@ -1,0 +1,108 @@
+#include "ui/handoff/handoff_card.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "ui/kit/appearance.h"
+#include "ui/kit/progress_spinner.h"
+#include "ui/kit/state_layer.h"
+#include "ui/kit/styled_label.h"
+
+namespace ui::handoff::detail {
+namespace {
+
+constexpr int kPadding = 14;
+constexpr qreal kIconSize = 26;
+constexpr int kIconGap = 12;
+constexpr int kDetailGap = 3;
+constexpr int kSpinnerSide = 16;
+constexpr qreal kSpinnerStroke = 2;
+
+QLabel* cardText(const QString& text, const TextStyle& style, QWidget* parent) {
+  QLabel* label = styledLabel(text, style, parent);
+  label->setWordWrap(true);
+  return label;
+}
+
+}  // namespace
+
+HandoffCard::HandoffCard(MaterialIcon icon, const QString& title, const QString& where,
+                         const QString& detail, bool hasAction, QWidget* parent)
+    : QAbstractButton(parent), hasAction_(hasAction) {
+  setText(title);
+  setAccessibleName(title);
+  setAccessibleDescription(where + QLatin1Char('\n') + detail);
+  setCursor(hasAction ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  setAttribute(Qt::WA_Hover);
+  buildLayout(icon, title, where, detail);
+  sync();
+}
+
+void HandoffCard::buildLayout(MaterialIcon icon, const QString& title, const QString& where,
+                              const QString& detail) {
+  const BrevantaTheme& theme = currentTheme();
+  icon_ = new IconGlyph(icon, kIconSize, this);
+  spinner_ = new ProgressSpinner(this, kSpinnerSide, kSpinnerStroke);
+
+  auto* text = new QVBoxLayout;
+  text->setSpacing(0);
+  text->addWidget(cardText(title, theme.textStyle(14, 600, theme.scheme.onSurface), this));
+  text->addWidget(cardText(where, theme.textStyle(12, 600, theme.scheme.onSurface), this));
+  text->addSpacing(kDetailGap);
+  text->addWidget(cardText(detail, theme.textStyle(12, 400, theme.scheme.onSurfaceVariant), this));
+
+  auto* spinnerColumn = new QVBoxLayout;
+  spinnerColumn->setContentsMargins(8, 4, 0, 0);
+  spinnerColumn->addWidget(spinner_);
+  spinnerColumn->addStretch(1);
+
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+  row->setSpacing(0);
+  row->addWidget(icon_, 0, Qt::AlignTop);
+  row->addSpacing(kIconGap);
+  row->addLayout(text, 1);
+  row->addLayout(spinnerColumn);
+}
+
+void HandoffCard::setBusy(bool busy) {
+  if (busy_ == busy) return;
+  busy_ = busy;
+  sync();
+}
+
+bool HandoffCard::spinning() const { return !spinner_->isHidden(); }
+
+void HandoffCard::sync() {
+  setEnabled(hasAction_ && !busy_);
+  spinner_->setVisible(hasAction_ && busy_);
+  const ColorScheme& scheme = currentTheme().scheme;
+  icon_->setColour(isEnabled() ? scheme.primary : scheme.outline);
+}
+
+void HandoffCard::paintEvent(QPaintEvent*) {
+  const BrevantaTheme& theme = currentTheme();
+  const CardStyle& card = theme.card;
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  const QColor fill =
+      isEnabled() ? overlay(card.color, theme.scheme.onSurface, stateLayerOpacity(*this))
+                  : card.color;
+  painter.setPen(QPen(card.side, 1));
+  painter.setBrush(fill);
+  painter.drawRoundedRect(shape, card.radius, card.radius);
+}
+
+void HandoffCard::changeEvent(QEvent* event) {
+  QAbstractButton::changeEvent(event);
+  if (event->type() == QEvent::EnabledChange) {
+    const ColorScheme& scheme = currentTheme().scheme;
+    icon_->setColour(isEnabled() ? scheme.primary : scheme.outline);
+  }
+}
+
+}  // namespace ui::handoff::detail

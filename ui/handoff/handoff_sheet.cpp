@@ -1,0 +1,141 @@
+#include "ui/handoff/handoff_sheet.h"
+
+#include <cmath>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "base/async.h"
+#include "base/desktop_open.h"
+#include "ui/app/snack_bar.h"
+#include "ui/handoff/drive_publish.h"
+#include "ui/handoff/handoff_card.h"
+#include "ui/kit/appearance.h"
+#include "ui/kit/guarded.h"
+#include "ui/kit/styled_label.h"
+#include "ui/l10n/app_localizations.h"
+#include "ui/l10n/user_message_text.h"
+
+namespace ui {
+namespace handoff::detail {
+namespace {
+
+constexpr int kContentWidth = 460;
+constexpr int kPadding = 20;
+constexpr int kSubtitleGap = 4;
+constexpr int kCardsGap = 16;
+constexpr int kBetweenCards = 10;
+
+using Export = QCoro::Task<std::optional<std::string>> (core::StoryboardStore::*)();
+
+// The store keeps itself alive while it works, so the result is revealed even when the
+// sheet has been closed meanwhile.
+QCoro::Task<void> exportAndReveal(std::shared_ptr<core::StoryboardStore> store, Export operation) {
+  const std::optional<std::string> path = co_await ((*store).*operation)();
+  if (path) base::revealInFileManager(*path);
+}
+
+QCoro::Task<void> publishAndCopyLink(std::shared_ptr<core::StoryboardStore> store,
+                                     core::DrivePublish publish, QPointer<QWidget> window) {
+  const std::optional<std::string> link = co_await store->publishToDrive(std::move(publish));
+  // A failure is the store's error, which the sheet shows.
+  if (!link) co_return;
+  const QString text = QString::fromStdString(*link);
+  QGuiApplication::clipboard()->setText(text);
+  if (window) showSnackBar(window, l10n().drivePublished(text));
+}
+
+}  // namespace
+
+HandoffSheet::HandoffSheet(std::shared_ptr<core::StoryboardStore> store,
+                           std::function<core::DrivePublish()> newPublish, QWidget* parent)
+    : QDialog(parent), store_(std::move(store)), newPublish_(std::move(newPublish)) {
+  buildLayout();
+  sync();
+}
+
+void HandoffSheet::buildLayout() {
+  const AppLocalizations& texts = l10n();
+  const BrevantaTheme& theme = currentTheme();
+  setWindowTitle(texts.handoffTitle());
+  setFixedWidth(kContentWidth + 2 * kPadding);
+
+  plainFile_ = new HandoffCard(MaterialIcon::insertDriveFileOutlined, texts.plainFileTitle(),
+                               texts.plainFileWhere(), texts.plainFileDetail(), true, this);
+  yourCloud_ = new HandoffCard(MaterialIcon::cloudOutlined, texts.yourCloudTitle(),
+                               texts.yourCloudWhere(), texts.yourCloudDetail(), true, this);
+  drive_ = new HandoffCard(MaterialIcon::addToDrive, texts.driveCardTitle(),
+                           texts.driveCardWhere(), texts.driveCardDetail(), true, this);
+  relay_ = new HandoffCard(MaterialIcon::link, texts.relayTitle(), texts.relayWhere(),
+                           texts.relayDetail(), false, this);
+  connect(plainFile_, &QAbstractButton::clicked, this,
+          guarded([this](bool) { exportFile(); }, "export file"));
+  connect(yourCloud_, &QAbstractButton::clicked, this,
+          guarded([this](bool) { exportShareFolder(); }, "export share folder"));
+  connect(drive_, &QAbstractButton::clicked, this,
+          guarded([this](bool) { publishToDrive(); }, "publish to Drive"));
+
+  subtitle_ = styledLabel(QString(), theme.textStyle(theme.typeScale.bodySmall), this);
+  subtitle_->setWordWrap(true);
+  errorBox_ = new QWidget(this);
+  TextStyle errorStyle = theme.textStyle(theme.typeScale.bodyMedium);
+  errorStyle.color = theme.scheme.error;
+  error_ = styledLabel(QString(), errorStyle, errorBox_);
+  error_->setWordWrap(true);
+  error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  auto* errorLayout = new QVBoxLayout(errorBox_);
+  errorLayout->setContentsMargins(0, kBetweenCards, 0, 0);
+  errorLayout->addWidget(error_);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+  column->setSpacing(0);
+  column->addWidget(
+      styledLabel(texts.handoffTitle(), theme.textStyle(theme.typeScale.headlineSmall), this));
+  column->addSpacing(kSubtitleGap);
+  column->addWidget(subtitle_);
+  column->addSpacing(kCardsGap);
+  for (HandoffCard* card : {plainFile_, yourCloud_, drive_, relay_}) {
+    if (card != plainFile_) column->addSpacing(kBetweenCards);
+    column->addWidget(card);
+  }
+  column->addWidget(errorBox_);
+}
+
+void HandoffSheet::sync() {
+  const AppLocalizations& texts = l10n();
+  const QString subtitle =
+      texts.handoffSubtitle(std::llround(static_cast<double>(store_->totalMs()) / 1000.0));
+  if (subtitle_->text() != subtitle) subtitle_->setText(subtitle);
+  for (HandoffCard* card : {plainFile_, yourCloud_, drive_}) card->setBusy(store_->exporting());
+  const QString error = store_->error() ? localize(*store_->error(), texts) : QString();
+  if (error_->text() != error) error_->setText(error);
+  errorBox_->setVisible(!error.isEmpty());
+  resize(width(), heightForWidth(width()));
+}
+
+void HandoffSheet::exportFile() {
+  base::spawn(exportAndReveal(store_, &core::StoryboardStore::exportFile), "export file");
+}
+
+void HandoffSheet::exportShareFolder() {
+  base::spawn(exportAndReveal(store_, &core::StoryboardStore::exportShareFolder),
+              "export share folder");
+}
+
+void HandoffSheet::publishToDrive() {
+  base::spawn(publishAndCopyLink(store_, newPublish_(), parentWidget()), "publish to Drive");
+}
+
+}  // namespace handoff::detail
+
+void showHandoffSheet(QWidget* parent, std::shared_ptr<core::StoryboardStore> store) {
+  auto* sheet = new handoff::detail::HandoffSheet(std::move(store), handoff::newDrivePublish, parent);
+  sheet->setAttribute(Qt::WA_DeleteOnClose);
+  sheet->open();
+}
+
+}  // namespace ui
