@@ -14,6 +14,7 @@
 #include "ui/editor/hand_off_pill.h"
 #include "ui/editor/time_format.h"
 #include "ui/editor/underline_action.h"
+#include "ui/handoff/handoff_sheet.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/async_action.h"
 #include "ui/kit/elided_label.h"
@@ -84,6 +85,7 @@ void HeaderRow::buildLayout(const BackTarget& back) {
   buildMenu();
 
   pill_ = new HandOffPill;
+  pill_->setOnTap([this] { showHandoffSheet(this, store_); });
   // Over a disabled widget Qt shows the cursor of its nearest enabled ancestor: this holder
   // keeps the click cursor over the pill while it is disabled.
   auto* pillHolder = new QWidget;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "ui/editor/hand_off_pill.h"
 #include "ui/editor/header_row.h"
 #include "ui/editor/underline_action.h"
+#include "ui/handoff/handoff_sheet.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/themed_button.h"
 #include "ui/kit/themed_icon_button.h"
@@ -208,6 +210,18 @@ TEST_F(StoryboardScreenTest, AnEmptyCutDisablesThePillAndThePreview) {
   EXPECT_TRUE(store->showDeleted());
   ASSERT_TRUE(processEventsUntil(
       [&] { return menuEntry(*screen, 3)->text() == texts.hideDeletedTooltip(); }));
+}
+
+TEST_F(StoryboardScreenTest, ThePillOpensTheHandOffSheetOverTheWindowWithoutWaiting) {
+  auto screen = openScreen();
+  QTest::mouseClick(testing_support::childOf<HandOffPill>(*screen), Qt::LeftButton);
+  QPointer<QDialog> sheet = testing_support::childOf<ui::handoff::detail::HandoffSheet>(*screen);
+  ASSERT_TRUE(sheet);
+  EXPECT_TRUE(sheet->isVisible());
+  EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+  sheet->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(sheet);
 }
 
 TEST_F(StoryboardScreenTest, BusyFlowsDisableTheirEntriesAndThePillSaysExporting) {
