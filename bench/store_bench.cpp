@@ -3,11 +3,10 @@
 // file in compact JSON, and an edit with its save against the save alone. Prints the
 // figures, their ratios and the targets.
 #include <malloc.h>
-#include <stdlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,62 +17,18 @@
 #include "base/json.h"
 #include "bench/long_take.h"
 #include "bench/side_by_side.h"
-#include "core/channels/capture_channel.h"
-#include "core/channels/player_channel.h"
+#include "bench/take_workspace.h"
 #include "core/editor/storyboard_store.h"
 #include "core/model/sidecar_editor.h"
-#include "engine/binary_messenger.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kSteps = 100;
 constexpr double kMemoryTargetMb = 40;
 constexpr double kEditTargetMs = 25;
 
-// A private folder holding the long take, removed at exit, and channels whose other end
-// nobody answers (edits never wait for the host).
-class Workspace {
- public:
-  Workspace() {
-    std::string pattern = (fs::temp_directory_path() / "brevanta-store-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    folder_ = pattern;
-    take_ = bench::makeLongTake();
-    core::SidecarEditor::write(sidecarPath(), take_);
-    auto [host, app] = engine::BinaryMessenger::createPair();
-    host_ = std::move(host);
-    app_ = std::move(app);
-    capture_ = std::make_shared<core::MethodChannelCapture>(*app_);
-  }
-  ~Workspace() {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-
-  std::string sidecarPath() const { return (folder_ / "Long take.quorvane.json").string(); }
-  const core::Sidecar& take() const { return take_; }
-
-  // A store loaded from the take as written at start.
-  std::shared_ptr<core::StoryboardStore> openStore() {
-    core::SidecarEditor::write(sidecarPath(), take_);
-    auto store = core::StoryboardStore::create(capture_, sidecarPath(),
-                                               std::make_shared<core::MethodChannelPlayer>(*app_));
-    store->load();
-    return store;
-  }
-
- private:
-  fs::path folder_;
-  core::Sidecar take_;
-  std::unique_ptr<engine::BinaryMessenger> host_;
-  std::unique_ptr<engine::BinaryMessenger> app_;
-  std::shared_ptr<core::MethodChannelCapture> capture_;
-};
-
-Workspace& workspace() {
-  static Workspace instance;
+bench::TakeWorkspace& workspace() {
+  static bench::TakeWorkspace instance("store-bench", bench::makeLongTake());
   return instance;
 }
 
