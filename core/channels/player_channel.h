@@ -17,6 +17,8 @@
 namespace core {
 
 inline constexpr const char* kPlayerChannelName = "brevanta/player";
+// The platform view type of the host's view of the player's picture.
+inline constexpr const char* kPlayerViewType = "brevanta/player-view";
 
 // Every operation completes when the host has answered; its error reply fails it with
 // engine::PlatformException, a missing handler with engine::MissingPluginException. Reply
