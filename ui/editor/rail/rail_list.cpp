@@ -1,0 +1,35 @@
+#include "ui/editor/rail/rail_list.h"
+
+#include <utility>
+
+#include <QKeyEvent>
+
+#include "ui/kit/guarded.h"
+
+namespace ui::editor::detail {
+
+RailList::RailList(std::function<void(int row)> activate, QWidget* parent)
+    : QListView(parent), activate_(guarded(std::move(activate), "list row")) {
+  setFrameShape(QFrame::NoFrame);
+  setSelectionMode(QAbstractItemView::NoSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setResizeMode(QListView::Adjust);
+  viewport()->setAutoFillBackground(false);
+  viewport()->setCursor(Qt::PointingHandCursor);
+  connect(this, &QListView::clicked, this,
+          [this](const QModelIndex& index) { activate_(index.row()); });
+}
+
+void RailList::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
+      event->modifiers() == Qt::NoModifier && currentIndex().isValid()) {
+    activate_(currentIndex().row());
+    return;
+  }
+  QListView::keyPressEvent(event);
+}
+
+}  // namespace ui::editor::detail
