@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 
 #include "core/editor/storyboard_store.h"
+#include "ui/editor/preview/look_panel.h"
+#include "ui/editor/preview/preview_and_transport.h"
 #include "ui/editor/reel/the_reel.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/styled_label.h"
@@ -28,9 +30,12 @@ void CentreColumn::buildLayout() {
   previewRow_ = new QHBoxLayout;
   previewRow_->setContentsMargins(22, 22, 26, 0);
   previewRow_->setSpacing(0);
+  previewRow_->addWidget(new PreviewAndTransport(store_, views_, this), 1);
   lookGap_ = new QWidget;
   lookGap_->setFixedWidth(22);
   previewRow_->addWidget(lookGap_);
+  lookPanel_ = new LookPanel(store_, this);
+  previewRow_->addWidget(lookPanel_, 0, Qt::AlignTop);
 
   reelSlot_ = new QVBoxLayout;
   reelSlot_->setContentsMargins(26, 24, 26, 22);
@@ -53,6 +58,7 @@ void CentreColumn::buildLayout() {
 void CentreColumn::setShowLook(bool showLook) {
   showLook_ = showLook;
   lookGap_->setVisible(showLook);
+  lookPanel_->setVisible(showLook);
 }
 
 void CentreColumn::sync() {

@@ -17,6 +17,8 @@ class PlatformViewRegistry;
 
 namespace ui::editor::detail {
 
+class LookPanel;
+
 // The middle of the editor: the preview (with the look panel beside it while shown) over
 // the reel, and the store's error under them while there is one.
 class CentreColumn : public QWidget {
@@ -38,6 +40,7 @@ class CentreColumn : public QWidget {
 
   QHBoxLayout* previewRow_{};  // the preview, then the look panel
   QWidget* lookGap_{};
+  LookPanel* lookPanel_{};
   QVBoxLayout* reelSlot_{};
   QLabel* error_{};
   StoreBinding binding_{*store_, this, [this] { sync(); }};  // ends first

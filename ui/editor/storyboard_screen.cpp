@@ -1,6 +1,5 @@
 #include "ui/editor/storyboard_screen.h"
 
-#include <string>
 #include <utility>
 
 #include <QApplication>
@@ -12,12 +11,14 @@
 #include "ui/editor/ai_assist.h"
 #include "ui/editor/centre_column.h"
 #include "ui/editor/editor_keys.h"
+#include "ui/editor/lift_selected.h"
+#include "ui/editor/rail/bin_column.h"
+#include "ui/editor/rail/right_rail.h"
 #include "ui/editor/status_bar.h"
 #include "ui/editor/work_area.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/async_action.h"
 #include "ui/kit/guarded.h"
-#include "ui/l10n/app_localizations.h"
 
 namespace ui {
 
@@ -60,6 +61,15 @@ void StoryboardScreen::buildLayout(editor::detail::BackTarget back) {
         railOpen_ = !railOpen_;
         applyViewState();
       });
+  workArea_->setBinColumn(new editor::detail::BinColumn(store_, nullptr));
+  rail_ = new editor::detail::RightRail(store_, nullptr);
+  rail_->setOnTab([this](bool showSuggestions) {
+    showSuggestions_ = showSuggestions;
+    applyViewState();
+  });
+  rail_->setOnSelectCue(
+      [this](std::optional<editor::CueSelection> cue) { setSelectedCue(std::move(cue)); });
+  workArea_->setRail(rail_);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -73,6 +83,8 @@ void StoryboardScreen::applyViewState() {
   centre_->setShowLook(showLook_);
   workArea_->setBinOpen(binOpen_);
   workArea_->setRailOpen(railOpen_);
+  rail_->setShowSuggestions(showSuggestions_);
+  rail_->setSelectedCue(selectedCue_);
 }
 
 void StoryboardScreen::setSelectedCue(std::optional<editor::CueSelection> cue) {
@@ -140,9 +152,7 @@ void StoryboardScreen::lift() {
     setSelectedCue(std::nullopt);
     return;
   }
-  if (const std::optional<std::string> name = store_->liftSelected()) {
-    store_->setStatus(l10n().benchDeletedStatus(QString::fromStdString(*name)).toStdString());
-  }
+  editor::liftSelectedWithStatus(*store_);
 }
 
 void StoryboardScreen::paintEvent(QPaintEvent*) {

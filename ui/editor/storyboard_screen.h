@@ -22,6 +22,7 @@ namespace ui {
 
 namespace editor::detail {
 class CentreColumn;
+class RightRail;
 class WorkArea;
 }  // namespace editor::detail
 
@@ -76,6 +77,7 @@ class StoryboardScreen : public QWidget {
 
   editor::detail::CentreColumn* centre_{};
   editor::detail::WorkArea* workArea_{};
+  editor::detail::RightRail* rail_{};
 };
 
 }  // namespace ui
