@@ -1,6 +1,5 @@
 #pragma once
 
-#include <stdexcept>
 #include <vector>
 
 #include <QObject>
@@ -8,7 +7,7 @@
 namespace testing_support {
 
 // The descendants of `parent` of type T, depth first in creation order. Unlike
-// QObject::findChildren, it tells apart widget classes without a Q_OBJECT of their own.
+// QObject::findChildren, it tells apart widget classes without a meta-object of their own.
 template <typename T>
 std::vector<T*> childrenOf(const QObject& parent) {
   std::vector<T*> found;
@@ -18,12 +17,11 @@ std::vector<T*> childrenOf(const QObject& parent) {
   return found;
 }
 
-// The first of them; fails the test when there is none.
+// The first of them, or nullptr when there is none.
 template <typename T>
-T& childOf(const QObject& parent) {
+T* childOf(const QObject& parent) {
   const std::vector<T*> found = childrenOf<T>(parent);
-  if (found.empty()) throw std::logic_error("no such child");
-  return *found.front();
+  return found.empty() ? nullptr : found.front();
 }
 
 }  // namespace testing_support

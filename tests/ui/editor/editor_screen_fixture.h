@@ -2,35 +2,18 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include <QTemporaryDir>
 
 #include "engine/platform_views.h"
 #include "services/ai_key_store.h"
+#include "support/children_of.h"
 #include "tests/core/editor/storyboard_store_fixture.h"
 #include "ui/editor/storyboard_screen.h"
 
 // An editor screen on a take of three segments (0–4 s, 4–8 s, 8–12 s of a 60 s take) over
 // fake hosts, with a key store of its own.
 namespace testing_support {
-
-// The children of `parent` of a widget class of ours. These classes carry no meta-object of
-// their own, so QObject::findChildren would take any widget of their Qt base for them.
-template <typename T>
-std::vector<T*> childrenOf(const QWidget& parent) {
-  std::vector<T*> found;
-  for (QWidget* child : parent.findChildren<QWidget*>()) {
-    if (auto* match = dynamic_cast<T*>(child)) found.push_back(match);
-  }
-  return found;
-}
-
-template <typename T>
-T* childOf(const QWidget& parent) {
-  const std::vector<T*> found = childrenOf<T>(parent);
-  return found.empty() ? nullptr : found.front();
-}
 
 class EditorScreenTest : public StoreTest {
  protected:

@@ -45,7 +45,7 @@ class PreviewTest : public StoreTest {
   }
 
   static PreviewPicture& pictureOf(const PreviewAndTransport& preview) {
-    return testing_support::childOf<PreviewPicture>(preview);
+    return *testing_support::childOf<PreviewPicture>(preview);
   }
 
   static QColor pixel(PreviewPicture& picture, QPoint at) {
@@ -159,7 +159,8 @@ TEST_F(PreviewTest, CaptionNamesTheSegmentUnderThePlayhead) {
   writeTake(takeOf({}));
   auto widget = preview(open());
   EXPECT_EQ(widget->caption(), " — 00:00");
-  EXPECT_EQ(testing_support::childOf<ui::editor::detail::TransportTime>(*widget).text(), "00:00/00:00");
+  EXPECT_EQ(testing_support::childOf<ui::editor::detail::TransportTime>(*widget)->text(),
+            "00:00/00:00");
   EXPECT_EQ(centre(pictureOf(*widget)), ui::editorPalette().thumbBlank);
 }
 
@@ -168,7 +169,8 @@ TEST_F(PreviewTest, ThePlayCircleShowsPauseWhilePlayingAndLiftSaysWhatItDeleted)
   for (const char* method : {"load", "seek", "play"}) player.replyAlways(method);
   auto store = open();
   auto widget = preview(store);
-  auto* play = &testing_support::childOf<ui::editor::detail::PlayCircle>(*widget);
+  auto* play = testing_support::childOf<ui::editor::detail::PlayCircle>(*widget);
+  ASSERT_NE(play, nullptr);
   QTest::mouseClick(play, Qt::LeftButton);
   ASSERT_TRUE(testing_support::processEventsUntil([&] { return play->playing(); }));
   EXPECT_EQ(play->accessibleName(), ui::l10n().hotkeyHintPause());
