@@ -190,6 +190,7 @@ QCoro::Task<void> MethodChannelCapture::pause() { return send("pause"); }
 
 QCoro::Task<void> MethodChannelCapture::resume() { return send("resume"); }
 
+
 QCoro::Task<void> MethodChannelCapture::setWindow(std::int64_t w, std::int64_t h,
                                                   std::int64_t minW, std::int64_t minH) {
   return send("setWindow", ValueMap{{"w", integer(w)},
@@ -284,12 +285,22 @@ void MethodChannelCapture::setHotkeyHandlers(std::function<void()> onToggle,
           startCallback(onScrap, call.method);
         } else if (call.method == "annotateDismissed") {
           startCallback(onAnnotateDismissed_, call.method);
+        } else if (call.method == "recordingFailed" && onRecordingFailed_) {
+          const auto* arguments = call.arguments.asMap();
+          const auto* message = arguments ? arguments->find("message") : nullptr;
+          const std::string text =
+              message && message->asString() ? *message->asString() : std::string();
+          startCallback([this, text] { onRecordingFailed_(text); }, call.method);
         }
       }));
 }
 
 void MethodChannelCapture::setOnAnnotateDismissed(std::function<void()> callback) {
   onAnnotateDismissed_ = std::move(callback);
+}
+
+void MethodChannelCapture::setOnRecordingFailed(std::function<void(std::string)> callback) {
+  onRecordingFailed_ = std::move(callback);
 }
 
 }  // namespace core

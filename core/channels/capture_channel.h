@@ -17,7 +17,7 @@
 // The application side of the capture channel: every capture service of the host
 // (permissions, sources, recording, overlays, clean desktop, window size, thumbnails,
 // transcription, export, audio peaks), and the host's calls back (hot keys, the closing of
-// the annotation overlay). Main thread only.
+// the annotation overlay, a recording that could not be written). Main thread only.
 namespace core {
 
 inline constexpr const char* kCaptureChannelName = "brevanta/capture";
@@ -141,6 +141,9 @@ class CaptureChannel {
   // Called for "annotateDismissed"; read when the call arrives, so it may be set before or
   // after setHotkeyHandlers. Empty for none.
   virtual void setOnAnnotateDismissed(std::function<void()> callback) = 0;
+  // Called for "recordingFailed" with its message: the running recording could not be
+  // written and has stopped capturing. Read like setOnAnnotateDismissed's callback.
+  virtual void setOnRecordingFailed(std::function<void(std::string)> callback) = 0;
 };
 
 // The client over the method channel "brevanta/capture" of the application's messenger,
@@ -184,6 +187,7 @@ class MethodChannelCapture final : public CaptureChannel {
   void setHotkeyHandlers(std::function<void()> onToggle, std::function<void()> onPause,
                          std::function<void()> onScrap) override;
   void setOnAnnotateDismissed(std::function<void()> callback) override;
+  void setOnRecordingFailed(std::function<void(std::string)> callback) override;
 
  private:
   // Sends a call whose reply value is not used.
@@ -191,8 +195,9 @@ class MethodChannelCapture final : public CaptureChannel {
 
   engine::MethodChannel channel_;
   engine::Registration hostCalls_;
-  // Read by the installed handler when "annotateDismissed" arrives.
+  // Read by the installed handler when "annotateDismissed" or "recordingFailed" arrives.
   std::function<void()> onAnnotateDismissed_;
+  std::function<void(std::string)> onRecordingFailed_;
 };
 
 }  // namespace core

@@ -72,6 +72,11 @@ void RecorderStore::installHostCallHandlers() {
       self->notifyListeners();
     }
   });
+  capture_->setOnRecordingFailed([weak](std::string message) {
+    if (auto self = weak.lock()) {
+      base::spawn(self->recordingFailed(std::move(message)), "recordingFailed");
+    }
+  });
   capture_->setHotkeyHandlers(
       [weak] {
         if (auto self = weak.lock()) base::spawn(self->hotkeyToggle(), "hotkeyToggle");

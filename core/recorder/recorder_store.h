@@ -49,11 +49,10 @@ class RecorderStore : public base::ChangeNotifier,
 
   // --- Set-up and permissions (recorder_store.cpp)
 
-  // Installs the handlers of the host's calls (hot keys, the overlay's closing) before its
-  // first call to the host, then reads the permissions and, with screen capture granted,
-  // lists the sources and turns idle; otherwise, or on any failure (kept in `error`),
-  // needsPermission. Never fails. Here and in requestPermissions, a recording under way
-  // keeps its phase.
+  // Installs the handlers of the host's calls (hot keys, the overlay's closing, a failed
+  // recording) before its first call to the host, then reads the permissions and, with
+  // screen capture granted, lists the sources and turns idle; otherwise, or on any failure
+  // (kept in `error`), needsPermission. Never fails. Here and in requestPermissions, a recording under way keeps its phase.
   QCoro::Task<void> init();
   // Asks for screen capture, then microphone permission; with screen capture granted lists
   // the sources and turns idle. Failures reach the caller.
@@ -107,6 +106,10 @@ class RecorderStore : public base::ChangeNotifier,
   QCoro::Task<void> stopRecording();
   // The "toggle" hot key: stops while recording, starts while idle, else nothing.
   QCoro::Task<void> hotkeyToggle();
+  // The host could not write the running recording (`message` says why): keeps the
+  // message in `error`, also when the stop then fails, and while recording, stops and
+  // saves what was written.
+  QCoro::Task<void> recordingFailed(std::string message);
   // The one-second ticker's call: `elapsed` = recorded time.
   void onTick();
 

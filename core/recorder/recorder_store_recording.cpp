@@ -158,6 +158,23 @@ QCoro::Task<void> RecorderStore::stopRecording() {
   notifyListeners();
 }
 
+QCoro::Task<void> RecorderStore::recordingFailed(std::string message) {
+  if (phase_ != RecorderPhase::recording && phase_ != RecorderPhase::saving) co_return;
+  auto self = shared_from_this();
+  const UserMessage cause(std::move(message));
+  error_ = cause;
+  notifyListeners();
+  if (phase_ != RecorderPhase::recording) co_return;
+  // The host has stopped capturing; what it wrote is saved as any stop saves it. A stop
+  // that fails too (the full disk has no room for the take either) fails because of this
+  // cause, which is what the user needs to read.
+  co_await stopRecording();
+  if (error_ != cause) {
+    error_ = cause;
+    notifyListeners();
+  }
+}
+
 QCoro::Task<void> RecorderStore::hotkeyToggle() {
   if (phase_ == RecorderPhase::recording) {
     co_await stopRecording();

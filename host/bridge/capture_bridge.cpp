@@ -118,10 +118,13 @@ void CaptureBridge::sendHotkeyToggle() { sendToApplication("hotkeyToggle"); }
 void CaptureBridge::sendHotkeyPause() { sendToApplication("hotkeyPause"); }
 void CaptureBridge::sendHotkeyScrap() { sendToApplication("hotkeyScrap"); }
 void CaptureBridge::sendAnnotateDismissed() { sendToApplication("annotateDismissed"); }
+void CaptureBridge::sendRecordingFailed(const std::string& message) {
+  sendToApplication("recordingFailed", engine::ValueMap{{"message", message}});
+}
 
-void CaptureBridge::sendToApplication(const char* method) {
+void CaptureBridge::sendToApplication(const char* method, engine::Value arguments) {
   // The answer is not needed; a failure (no handler installed yet) only reaches the log.
-  base::spawn(channel_->invokeMethod(method),
+  base::spawn(channel_->invokeMethod(method, std::move(arguments)),
               std::string("call ") + method + " on " + kChannelName);
 }
 

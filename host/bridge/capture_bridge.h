@@ -35,6 +35,8 @@ class CaptureBridge : public QObject {
   void sendHotkeyPause();
   void sendHotkeyScrap();
   void sendAnnotateDismissed();
+  // A recording's part could not be written; `message` says why.
+  void sendRecordingFailed(const std::string& message);
 
  private:
   using Row = void (CaptureBridge::*)(const engine::Value& arguments,
@@ -46,7 +48,7 @@ class CaptureBridge : public QObject {
   static std::span<const MethodRow> methodTable();
 
   void handle(const engine::MethodCall& call, engine::MethodResult result);
-  void sendToApplication(const char* method);
+  void sendToApplication(const char* method, engine::Value arguments = {});
   void showWindow();
   void dismissAnnotateOverlay();
 

@@ -54,6 +54,11 @@ QCoro::Task<void> CaptureBridge::startRecording(StartRequest request,
   recorder_ = std::move(recording);
   if (statusItem_) statusItem_->setRecording(true);
   result.success();
+  // After the reply, so the application hears of a failure only once it knows the
+  // recording runs; also while the recording stops, whose answer then follows.
+  recorder_->setWriteFailureHandler([self](const std::string& message) {
+    if (self) self->sendRecordingFailed(message);
+  });
 }
 
 void CaptureBridge::stop(const engine::Value&, engine::MethodResult& result) {

@@ -153,15 +153,22 @@ struct RecordingResult {
 class Recording {
  public:
   virtual ~Recording() = default;
-  // Ends the current part. The recording counts as paused afterwards, also when this
-  // fails. Failures answer "pause_failed".
+  // Ends the current part: it takes nothing captured after this call, and is completed in
+  // the background. The recording counts as paused afterwards, also when this fails.
+  // Failures answer "pause_failed".
   virtual QCoro::Task<void> pause() = 0;
-  // Begins the next part without waiting; does nothing while not paused. Failures answer
+  // Opens the next part and captures into it, without waiting; does nothing while not
+  // paused. Failures (a part that cannot be created, an earlier write failure) answer
   // "resume_failed" and leave the recording paused.
   virtual void resume() = 0;
   // Ends the capture and settles the take at the start's path. Failures answer
   // "stop_failed".
   virtual QCoro::Task<RecordingResult> stop() = 0;
+  // `handler` is called once, on the main thread, with the readable text when a part
+  // cannot be written (a full disk): capture has then ended, what reached the disk stays
+  // as a playable part, resume fails with that text and stop settles what was written. It
+  // is called at once when that has already happened.
+  virtual void setWriteFailureHandler(std::function<void(const std::string&)> handler) = 0;
 };
 
 // Starts recordings. The bridge never asks for a second start while a recording exists or

@@ -61,7 +61,11 @@ void Muxer::begin(const std::string& options) {
   }
   const int result = avformat_write_header(context_.get(), &dictionary);
   av_dict_free(&dictionary);
-  check(result, "Cannot write the header of '" + path_.string() + "'");
+  const std::string operation = "Cannot write the header of '" + path_.string() + "'";
+  check(result, operation);
+  // A header flushed to a full disk fails only here; unchecked, the failure would surface
+  // at the first packet, after the caller had taken the file for a good one.
+  if (context_->pb != nullptr) check(context_->pb->error, operation);
 }
 
 void Muxer::write(AVPacket& packet, int streamIndex, Rational from) {

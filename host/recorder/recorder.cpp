@@ -15,7 +15,7 @@ namespace host {
 namespace {
 
 const char* nameOf(auto state) {
-  constexpr const char* names[] = {"recording", "pausing", "paused", "stopping"};
+  constexpr const char* names[] = {"recording", "paused", "stopping"};
   return names[static_cast<int>(state)];
 }
 
@@ -34,6 +34,7 @@ ScreenArea screenArea(const CaptureFilter& filter, const std::optional<PointRect
 struct Started {
   std::shared_ptr<CaptureSession> session;
   PixelSize size;
+  PartFormat partFormat;
 };
 
 Started openCapture(const StartRequest& request, const std::filesystem::path& firstPart,
@@ -47,11 +48,12 @@ Started openCapture(const StartRequest& request, const std::filesystem::path& fi
   if (request.mic) microphone = request.micDevice.value_or("default");
   SessionSettings settings{screenArea(filter, request.region), size, fps, request.systemAudio,
                            microphone};
-  auto part = PartWriter::open(firstPart, {size, fps, request.systemAudio || request.mic});
+  const PartFormat format{size, fps, request.systemAudio || request.mic};
+  auto part = PartWriter::open(firstPart, format);
   try {
     std::shared_ptr<CaptureSession> session = CaptureSession::open(settings, std::move(events));
     session->start(std::move(part));
-    return {std::move(session), size};
+    return {std::move(session), size, format};
   } catch (...) {
     part.reset();
     std::error_code ignored;  // a failed start leaves no file behind
@@ -85,13 +87,6 @@ void releaseOffMainThread(std::shared_ptr<CaptureSession> session) {
 
 }  // namespace
 
-std::filesystem::path recordingPartPath(const std::filesystem::path& take, std::size_t number) {
-  std::filesystem::path part = take;
-  part.replace_extension();
-  part += ".recording-part-" + std::to_string(number) + ".mp4";
-  return part;
-}
-
 Recorder::Recorder(std::filesystem::path take, JoinParts join)
     : take_(std::move(take)), join_(std::move(join)) {}
 
@@ -105,6 +100,7 @@ QCoro::Task<std::shared_ptr<Recorder>> Recorder::start(StartRequest request, Joi
       co_await engine::onBackground<Started>(openCaptureJob(std::move(request), firstPart, events));
   recorder->session_ = std::move(started.session);
   recorder->pixelSize_ = started.size;
+  recorder->partFormat_ = started.partFormat;
   recorder->parts_.push_back(firstPart);
   recorder->startedAt_ = std::chrono::steady_clock::now();
   co_return recorder;
@@ -113,12 +109,17 @@ QCoro::Task<std::shared_ptr<Recorder>> Recorder::start(StartRequest request, Joi
 SessionEvents Recorder::eventsFor(const std::weak_ptr<Recorder>& weak) {
   return {[weak] {
             engine::postToMain([weak] {
-              if (auto self = weak.lock()) self->partFinished();
+              if (auto self = weak.lock()) self->captureStopped();
             });
           },
           [weak](std::string text) {
             engine::postToMain([weak, text = std::move(text)] {
               if (auto self = weak.lock()) self->captureFailed(text);
+            });
+          },
+          [weak](std::string text) {
+            engine::postToMain([weak, text = std::move(text)] {
+              if (auto self = weak.lock()) self->writeFailed(text);
             });
           }};
 }
@@ -130,34 +131,48 @@ void Recorder::setState(State next) {
   state_ = next;
 }
 
-void Recorder::partFinished() { finish_.resume(); }
+void Recorder::captureStopped() { finish_.resume(); }
 
 void Recorder::captureFailed(std::string text) {
   captureError_ = std::move(text);
   finish_.resume();
 }
 
+void Recorder::writeFailed(std::string text) {
+  if (writeFailure_) return;
+  writeFailure_ = std::move(text);
+  // Nothing is written any more: as far as pause and resume go, the recording is paused.
+  if (state_ == State::recording) setState(State::paused);
+  if (onWriteFailure_) onWriteFailure_(*writeFailure_);
+}
+
+void Recorder::setWriteFailureHandler(std::function<void(const std::string&)> handler) {
+  onWriteFailure_ = std::move(handler);
+  if (writeFailure_ && onWriteFailure_) onWriteFailure_(*writeFailure_);
+}
+
 QCoro::Task<void> Recorder::pause() {
   auto self = shared_from_this();
+  if (writeFailure_) throw CaptureError(*writeFailure_);
   if (!session_ || state_ != State::recording) {
     throw CaptureError(std::string(messages::kNothingToPause));
   }
-  setState(State::pausing);
-  const FinishWait::Wait wait = finish_.begin();
+  // Answered as soon as capture no longer feeds the part, so that the time of the answer
+  // marks where the part ends; finishing it takes a while and goes on in the background.
   session_->detach();
-  wait.armTimeout(kPartFinishTimeout);
-  co_await wait;
-  // A stop that began meanwhile has taken over; otherwise the recording is paused now,
-  // whatever follows.
-  if (state_ == State::pausing) setState(State::paused);
+  setState(State::paused);
   if (captureError_) throw CaptureError(*captureError_);
+  co_return;
 }
 
 void Recorder::resume() {
   if (!session_) throw CaptureError(std::string(messages::kNotRecording));
+  if (writeFailure_) throw CaptureError(*writeFailure_);
   if (state_ != State::paused) return;
+  // Opened here rather than by the writer, so that a part that cannot be created fails
+  // this resume, and the recording stays paused.
   const std::filesystem::path part = recordingPartPath(take_, parts_.size());
-  session_->attach(part);
+  session_->attach(PartWriter::open(part, partFormat_));
   parts_.push_back(part);
   setState(State::recording);
 }
@@ -167,19 +182,15 @@ QCoro::Task<RecordingResult> Recorder::stop() {
   if (!session_) throw CaptureError(std::string(messages::kNoRecordingRunning));
   const double elapsedSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt_).count();
-  const bool writing = state_ != State::paused;
   setState(State::stopping);
   std::shared_ptr<CaptureSession> session = std::move(session_);
-  if (writing) {
-    // Stopping capture finishes the part; the wait begins first so that the finish cannot
-    // slip past it, and its clock starts once capture has ended.
-    const FinishWait::Wait wait = finish_.begin();
-    co_await engine::onBackground<void>(stopJob(session));
-    wait.armTimeout(kPartFinishTimeout);
-    co_await wait;
-  } else {
-    co_await engine::onBackground<void>(stopJob(session));
-  }
+  // Stopping capture finishes the current part, and one that a pause left being finished;
+  // the wait begins first so that the end cannot slip past it, and its clock starts once
+  // capture has ended.
+  const FinishWait::Wait wait = finish_.begin();
+  co_await engine::onBackground<void>(stopJob(session));
+  wait.armTimeout(kPartFinishTimeout);
+  co_await wait;
   framesCaptured_ = session->framesCaptured();
   framesDropped_ = session->framesDropped();
   if (framesDropped_ > 0) {

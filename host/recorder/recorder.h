@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,7 +14,9 @@
 #include "host/contract/capture_services.h"
 #include "host/desktop/pixel_size.h"
 #include "host/recorder/recorder_finish_wait.h"
+#include "host/recorder/recorder_part_writer.h"
 #include "host/recorder/recorder_settle.h"
+#include "host/recorder/recording_parts.h"
 
 // One recording: capture of a display, a region of it or a window, with system sound and
 // the microphone, written as one part file per stretch between pauses and settled into the
@@ -23,12 +26,8 @@ namespace host {
 class CaptureSession;
 struct SessionEvents;
 
-// How long a pause, or a stop once capture has ended, waits for the part to be finished.
+// How long a stop, once capture has ended, waits for the parts to be finished.
 inline constexpr std::chrono::milliseconds kPartFinishTimeout{5000};
-
-// The part file `number` of the take at `take`: its extension replaced by
-// ".recording-part-<number>.mp4".
-std::filesystem::path recordingPartPath(const std::filesystem::path& take, std::size_t number);
 
 class Recorder final : public Recording, public std::enable_shared_from_this<Recorder> {
  public:
@@ -39,17 +38,19 @@ class Recorder final : public Recording, public std::enable_shared_from_this<Rec
   static QCoro::Task<std::shared_ptr<Recorder>> start(StartRequest request, JoinParts join);
   ~Recorder() override;
 
-  // Fails with "Nothing to pause." unless recording; else ends the current part, waiting at
-  // most kPartFinishTimeout, and is paused afterwards even when it fails with an error
-  // reported by capture.
+  // Fails with a write failure's text, or "Nothing to pause." unless recording; else the
+  // part takes nothing captured from now on and is finished in the background. Completes
+  // at once, paused also when it fails with an error reported by capture.
   QCoro::Task<void> pause() override;
-  // Attaches the next part when paused; nothing while recording; "Not recording." once
-  // stopped. The part's file is created by the writer; a failure comes as a capture error.
+  // Opens the next part on the calling thread and captures into it when paused; nothing
+  // while recording; "Not recording." once stopped. A part that cannot be created, or an
+  // earlier write failure, throws and leaves the recording paused.
   void resume() override;
-  // Ends capture, waits for the part (at most kPartFinishTimeout after capture ended),
-  // then joins the existing parts into the take file. An error reported by capture fails
-  // it and leaves every part on disk.
+  // Ends capture, waits for the parts (at most kPartFinishTimeout after capture ended),
+  // then joins those that hold a picture into the take file. An error reported by capture
+  // fails it and leaves every part on disk; a write failure does not.
   QCoro::Task<RecordingResult> stop() override;
+  void setWriteFailureHandler(std::function<void(const std::string&)> handler) override;
 
   PixelSize pixelSize() const { return pixelSize_; }
   const std::vector<std::filesystem::path>& parts() const { return parts_; }
@@ -58,14 +59,15 @@ class Recorder final : public Recording, public std::enable_shared_from_this<Rec
   std::int64_t framesDropped() const;
 
  private:
-  enum class State { recording, pausing, paused, stopping };
+  enum class State { recording, paused, stopping };
 
   Recorder(std::filesystem::path take, JoinParts join);
   // Capture's reports, hopped to the main thread; dropped once the recorder is gone.
   static SessionEvents eventsFor(const std::weak_ptr<Recorder>& recorder);
   void setState(State next);
-  void partFinished();
+  void captureStopped();
   void captureFailed(std::string text);
+  void writeFailed(std::string text);
 
   // Main thread only.
   State state_ = State::recording;
@@ -74,8 +76,11 @@ class Recorder final : public Recording, public std::enable_shared_from_this<Rec
   std::vector<std::filesystem::path> parts_;
   std::chrono::steady_clock::time_point startedAt_;
   PixelSize pixelSize_;
+  PartFormat partFormat_;
   FinishWait finish_;
   std::optional<std::string> captureError_;  // the last reported; never cleared
+  std::optional<std::string> writeFailure_;  // the first reported; never cleared
+  std::function<void(const std::string&)> onWriteFailure_;
   const JoinParts join_;
   std::int64_t framesCaptured_ = 0;  // counters kept from the session once it is gone
   std::int64_t framesDropped_ = 0;

@@ -40,6 +40,9 @@ struct PartWriter::Streams {
 
 std::unique_ptr<PartWriter> PartWriter::open(const std::filesystem::path& path,
                                              const PartFormat& format) {
+  // A file that cannot be created leaves nothing to remove, and whatever stands in its way
+  // is not ours.
+  ff::Muxer muxer = ff::Muxer::create(path);
   try {
     ff::H264Settings video;
     video.width = format.size.width;
@@ -54,8 +57,8 @@ std::unique_ptr<PartWriter> PartWriter::open(const std::filesystem::path& path,
     // Each encoder thread holds frames of its own: four keep up with 1080p at 30 frames a
     // second and keep the recorder's memory flat and small.
     video.threads = kEncoderThreads;
-    auto streams = std::make_unique<Streams>(Streams{ff::Muxer::create(path),
-                                                     ff::Encoder::openH264(video)});
+    auto streams =
+        std::make_unique<Streams>(Streams{std::move(muxer), ff::Encoder::openH264(video)});
     streams->videoStream = streams->muxer.addStream(*streams->video.context());
     if (format.audio) {
       streams->audio = ff::Encoder::openAac({kRecordingSampleRate, kRecordingChannels});

@@ -26,7 +26,8 @@ inline constexpr int kRecordingChannels = 2;
 
 class PartWriter {
  public:
-  // Creates the file and writes its header. Throws (ff::Error) on failure, leaving no file.
+  // Creates the file and writes its header. Throws (ff::Error) on failure, leaving no file
+  // of its own behind; what stood where the file could not be created stays.
   static std::unique_ptr<PartWriter> open(const std::filesystem::path& path,
                                           const PartFormat& format);
   ~PartWriter();

@@ -116,9 +116,18 @@ void CaptureSession::push(Command command) {
   wake_.notify_all();
 }
 
-void CaptureSession::attach(std::filesystem::path path) { push(Attach{std::move(path)}); }
+void CaptureSession::attach(std::unique_ptr<PartWriter> part) {
+  // Grabs queued behind the part are written into it.
+  push(Attach{std::move(part)});
+  partOpen_ = true;
+}
 
-void CaptureSession::detach() { push(Detach{}); }
+void CaptureSession::detach() {
+  // Cleared here rather than by the writer, so that the part ends where it was asked to,
+  // not where the writer got to.
+  partOpen_ = false;
+  push(Detach{});
+}
 
 void CaptureSession::stop() {
   screenStopping_ = true;
@@ -134,7 +143,7 @@ void CaptureSession::grabScreen() {
     if (result < 0) {
       // The grabber stopped on its own (the window closed, the server went away): the
       // part so far is completed and the failure reported.
-      events_.failed(ff::Error("Cannot capture the screen", result).what());
+      events_.captureFailed(ff::Error("Cannot capture the screen", result).what());
       detach();
       return;
     }
@@ -156,7 +165,7 @@ void CaptureSession::grabScreen() {
     try {
       picture = convert(*packet);
     } catch (...) {
-      events_.failed(base::describeCurrentFailure());
+      events_.captureFailed(base::describeCurrentFailure());
     }
     const std::int64_t timeUs = packet->pts;
     av_packet_unref(packet.get());
@@ -214,7 +223,7 @@ void CaptureSession::grabSound(std::size_t source) {
   while (!soundStopping_) {
     const int result = av_read_frame(input, packet.get());
     if (result < 0) {
-      events_.failed(ff::Error("Cannot capture sound", result).what());
+      events_.captureFailed(ff::Error("Cannot capture sound", result).what());
       return;
     }
     const std::int64_t frames = packet->size / kBytesPerFrame;
@@ -255,12 +264,11 @@ void CaptureSession::runWriter() {
       if (part_ && !sound.empty()) part_->writeAudio(sound);
       if (command && !handle(*command)) return;
     } catch (...) {
-      // The part cannot be written any further: drop it (its fragments so far stay
-      // playable) and go on as if paused.
-      part_.reset();
-      partOpen_ = false;
-      events_.failed(base::describeCurrentFailure());
-      if (command && std::holds_alternative<Stop>(*command)) return;
+      abandonPart(base::describeCurrentFailure());
+      if (command && std::holds_alternative<Stop>(*command)) {
+        events_.stopped();
+        return;
+      }
     }
   }
 }
@@ -269,16 +277,13 @@ bool CaptureSession::handle(Command& command) {
   if (auto* frame = std::get_if<Frame>(&command)) {
     writeFrame(*frame);
   } else if (auto* attach = std::get_if<Attach>(&command)) {
-    finishPart();
-    part_ = PartWriter::open(attach->path, {settings_.size, settings_.framesPerSecond, !sounds_.empty()});
-    partOpen_ = true;  // grabs made while it was opening were not kept
+    part_ = std::move(attach->part);
   } else if (std::holds_alternative<Detach>(command)) {
     finishPart();
-    events_.partFinished();
   } else {
     finishPart();
     soundStopping_ = true;
-    events_.partFinished();
+    events_.stopped();
     return false;
   }
   return true;
@@ -343,7 +348,6 @@ void CaptureSession::finishPart() {
     part_->writeAudio(tail);
   }
   std::unique_ptr<PartWriter> part = std::move(part_);
-  partOpen_ = false;
   const bool wroteFrames = originUs_.has_value();
   originUs_.reset();
   lastFrameIndex_ = -1;
@@ -357,6 +361,19 @@ void CaptureSession::finishPart() {
   part.reset();
   std::error_code ignored;
   std::filesystem::remove(path, ignored);
+}
+
+// The part cannot be written any further: closing it keeps what reached the disk (its
+// fragments so far stay playable), and capture ends, since it has nowhere to go.
+void CaptureSession::abandonPart(std::string failure) {
+  part_.reset();
+  originUs_.reset();
+  lastFrameIndex_ = -1;
+  soundWritten_ = 0;
+  partOpen_ = false;
+  screenStopping_ = true;
+  soundStopping_ = true;
+  events_.writeFailed(std::move(failure));
 }
 
 }  // namespace host

@@ -37,11 +37,14 @@ struct SessionSettings {
 
 // Called on the session's threads; the receiver hops to its own thread.
 struct SessionEvents {
-  // A detach or the stop has completed (also when no part was attached).
-  std::function<void()> partFinished;
-  // Capture or writing failed; the text is readable. Capture may go on (a failed sound
-  // source leaves the others), the current part is dropped when writing failed.
-  std::function<void(std::string)> failed;
+  // The stop has completed: every part is finished or given up, nothing is written any more.
+  std::function<void()> stopped;
+  // Capture failed; the text is readable. Capture may go on (a failed sound source leaves
+  // the others).
+  std::function<void(std::string)> captureFailed;
+  // The current part could not be written or finished (a full disk); the text is readable.
+  // What reached the disk stays, and capture ends: there is nowhere to put it.
+  std::function<void(std::string)> writeFailed;
 };
 
 class CaptureSession {
@@ -56,12 +59,13 @@ class CaptureSession {
   // Commands, from the owner's thread, none of them blocking except stop().
   // Starts capturing into `firstPart`. Call once.
   void start(std::unique_ptr<PartWriter> firstPart);
-  // The writer opens `path` and writes into it from now on; a failure comes as `failed`.
-  void attach(std::filesystem::path path);
-  // Ends the current part after the frames grabbed so far; `partFinished` follows.
+  // Captures into `part` from now on; call only while detached.
+  void attach(std::unique_ptr<PartWriter> part);
+  // Nothing grabbed from now on goes into the current part, which the writer then
+  // finishes after the frames grabbed so far; a failure comes as `writeFailed`.
   void detach();
   // Ends the grabbing (waits up to one frame interval for the grabber), then the current
-  // part is finished and `partFinished` follows. Idempotent.
+  // part, and one still being finished, are finished and `stopped` follows. Idempotent.
   void stop();
 
   // Frames the grabber delivered, and those dropped because the writer was behind.
@@ -75,7 +79,7 @@ class CaptureSession {
     std::int64_t timeUs;   // when it was grabbed, on av_gettime's clock
   };
   struct Attach {
-    std::filesystem::path path;
+    std::unique_ptr<PartWriter> part;
   };
   struct Detach {};
   struct Stop {};
@@ -96,6 +100,7 @@ class CaptureSession {
   ff::FramePtr convert(const AVPacket& packet);
   void writeFrame(Frame& frame);
   void finishPart();
+  void abandonPart(std::string failure);
   std::vector<std::vector<float>> takeSound(std::int64_t end);
   std::int64_t sampleAt(std::int64_t timeUs) const;
 
@@ -118,7 +123,7 @@ class CaptureSession {
   bool systemSoundLive_ = true;  // the system sound (source 0) has delivered what plays
 
   std::atomic<bool> screenStopping_{false};
-  std::atomic<bool> partOpen_{false};  // set by the writer; while clear, grabs are not kept
+  std::atomic<bool> partOpen_{false};  // while clear, grabs are not kept
   std::atomic<bool> soundStopping_{false};
   std::atomic<std::int64_t> captured_{0};
   std::atomic<std::int64_t> dropped_{0};

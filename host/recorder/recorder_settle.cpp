@@ -1,12 +1,11 @@
 #include "host/recorder/recorder_settle.h"
 
-#include <algorithm>
 #include <system_error>
 
-#include "base/files.h"
 #include "host/contract/capture_error.h"
 #include "host/contract/capture_messages.h"
 #include "host/linux/ff_input.h"
+#include "host/recorder/recording_parts.h"
 
 namespace host {
 namespace {
@@ -27,8 +26,18 @@ RecordingResult settleTake(const std::vector<std::filesystem::path>& parts,
                            const std::filesystem::path& target, double elapsedSeconds,
                            PixelSize size, const JoinParts& join) {
   std::vector<std::filesystem::path> existing;
-  std::copy_if(parts.begin(), parts.end(), std::back_inserter(existing),
-               [](const auto& part) { return base::fileExists(part); });
+  for (const auto& part : parts) {
+    switch (salvagePart(part)) {
+      case PartContent::missing: break;
+      case PartContent::withoutFrames: {
+        std::error_code ignored;  // an empty part costs only a name in the folder
+        std::filesystem::remove(part, ignored);
+        break;
+      }
+      case PartContent::playable:
+      case PartContent::foreign: existing.push_back(part); break;
+    }
+  }
   if (existing.empty()) throw CaptureError(std::string(messages::kRecordingFileNotWritten));
   join(existing, target);
   for (const auto& part : existing) {

@@ -15,10 +15,12 @@ namespace host {
 using JoinParts = std::function<void(const std::vector<std::filesystem::path>& parts,
                                      const std::filesystem::path& target)>;
 
-// The part files that exist are joined into `target` and then removed; none → CaptureError
-// "Recording file was not written."; a failed join leaves every part on disk. The duration
-// is the take file's own, in whole milliseconds (truncated), else `elapsedSeconds`.
-// Blocking; runs off the main thread.
+// The parts that hold a picture are joined into `target` and then removed, each cut back
+// to its last complete fragment when it ends in a torn one; parts without a picture are
+// removed first (a part that is not recognisably ours is kept and joined, so that its
+// failure shows). None left → CaptureError "Recording file was not written."; a failed
+// join leaves every remaining part on disk. The duration is the take file's own, in whole
+// milliseconds (truncated), else `elapsedSeconds`. Blocking; runs off the main thread.
 RecordingResult settleTake(const std::vector<std::filesystem::path>& parts,
                            const std::filesystem::path& target, double elapsedSeconds,
                            PixelSize size, const JoinParts& join);

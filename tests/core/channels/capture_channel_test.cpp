@@ -285,7 +285,12 @@ TEST_F(CaptureChannelTest, HostCallsStartTheirCallbackAndAreAnsweredAtOnce) {
        {"hotkeyToggle", "hotkeyPause", "hotkeyScrap", "annotateDismissed", "somethingElse"}) {
     EXPECT_TRUE(host.callApplication(method).isNull()) << method;
   }
-  EXPECT_THAT(seen, ElementsAre("toggle", "pause", "scrap", "dismissed"));
+  client.setOnRecordingFailed([&](std::string message) { seen.push_back("failed: " + message); });
+  EXPECT_TRUE(
+      host.callApplication("recordingFailed", ValueMap{{"message", "No space left on device"}})
+          .isNull());
+  EXPECT_THAT(seen, ElementsAre("toggle", "pause", "scrap", "dismissed",
+                                "failed: No space left on device"));
 
   // A failing callback does not turn the host's call into an error.
   client.setHotkeyHandlers([] { throw base::StateError("busy"); }, {}, {});

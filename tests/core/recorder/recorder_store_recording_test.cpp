@@ -364,6 +364,39 @@ TEST_F(RecorderRecordingTest, AFailedWriteKeepsTheErrorAndNoSavedPath) {
   EXPECT_NE(store->error(), std::nullopt);
 }
 
+// The host stopped capturing because a part could not be written: the store saves what was
+// written, and its error says why, whether or not the take could be made.
+TEST_F(RecorderRecordingTest, AFailedWriteStopsTheRecordingAndKeepsItsCause) {
+  const std::string cause =
+      "Cannot write '/v/Brevanta/take.recording-part-0.mp4': No space left on device";
+  for (const bool takeMade : {true, false}) {
+    SCOPED_TRACE(takeMade ? "take made" : "stop failed");
+    std::filesystem::remove_all(home.path() + "/Movies/Brevanta");
+    const std::string path = pathOf(start());
+    clock.advance(4000ms);
+    host.callApplication("recordingFailed", Value(ValueMap{{"message", cause}}));
+    auto call = host.expectCall("stop");
+    ASSERT_TRUE(call);
+    EXPECT_EQ(store->phase(), Phase::saving);
+    if (takeMade) {
+      call->result.success(Value(ValueMap{{"path", path}, {"durationMs", 3900}, {"width", 8},
+                                          {"height", 8}}));
+    } else {
+      call->result.error("stop_failed", "Cannot write '.take.mp4.part': No space left on device");
+    }
+    ASSERT_TRUE(testing_support::processEventsUntil([&] { return store->phase() == Phase::idle; }));
+    EXPECT_EQ(store->error(), UserMessage(cause));
+    EXPECT_EQ(store->lastSavedPath(), takeMade ? std::optional(path) : std::nullopt);
+    EXPECT_EQ(sidecarsOnDisk().size(), takeMade ? 1u : 0u);
+  }
+  // Once idle, a late report changes nothing.
+  auto before = store->error();
+  host.callApplication("recordingFailed", Value(ValueMap{{"message", "late"}}));
+  testing_support::drainEvents();
+  EXPECT_EQ(store->error(), before);
+  EXPECT_EQ(callsOf("stop"), 2u);
+}
+
 TEST_F(RecorderRecordingTest, APermissionCheckDuringARecordingLeavesItRunning) {
   const std::string path = pathOf(start());
   auto request = store->requestPermissions();

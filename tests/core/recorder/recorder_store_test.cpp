@@ -34,6 +34,7 @@ TEST_F(RecorderSetupTest, InitInstallsTheHostCallHandlersBeforeItsFirstCall) {
   // Answered by the store's handler, not "not implemented".
   EXPECT_NO_THROW(host.callApplication("hotkeyScrap"));
   EXPECT_NO_THROW(host.callApplication("annotateDismissed"));
+  EXPECT_NO_THROW(host.callApplication("recordingFailed"));
   permissions->result.success(grants(true, false, true));
   runTask(std::move(task));
   EXPECT_EQ(store->phase(), Phase::idle);

@@ -50,6 +50,9 @@ class FakeRecording final : public Recording {
     if (world_->stopFailure) throw CaptureError(*world_->stopFailure);
     co_return RecordingResult{world_->starts.back().path, 10004, 1920, 1080};
   }
+  void setWriteFailureHandler(std::function<void(const std::string&)> handler) override {
+    world_->writeFailureHandler = std::move(handler);
+  }
 
  private:
   std::shared_ptr<FakeWorld> world_;
@@ -224,7 +227,10 @@ CaptureServices fakeServices(const std::shared_ptr<FakeWorld>& world) {
 BridgeHarness::BridgeHarness(CaptureServices services, WindowControl* window)
     : app_(
           CaptureBridge::kChannelName,
-          [this](const engine::MethodCall& call) { hostCalls.push_back(call.method); },
+          [this](const engine::MethodCall& call) {
+            hostCalls.push_back(call.method);
+            hostCallArguments.push_back(call.arguments);
+          },
           [this](const std::string& method) { completionOrder.push_back(method); }) {
   bridge_ = std::make_unique<CaptureBridge>(app_.hostEnd(), window, std::move(services));
 }

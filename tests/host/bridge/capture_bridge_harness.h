@@ -62,6 +62,8 @@ struct FakeWorld {
   std::optional<std::string> startFailure;
   std::optional<std::string> stopFailure;
   int pauses = 0, resumes = 0, stops = 0;
+  // What the latest recording reports a failed write to.
+  std::function<void(const std::string&)> writeFailureHandler;
   int liveRecordings = 0;
   std::vector<bool> statusItemRecording;
   // Speech.
@@ -109,8 +111,9 @@ class BridgeHarness {
   void destroyBridge() { bridge_.reset(); }
 
   std::vector<std::string> completionOrder;
-  // Calls of the host that reached the application, in order.
+  // Calls of the host that reached the application, in order, and their arguments.
   std::vector<std::string> hostCalls;
+  std::vector<engine::Value> hostCallArguments;
 
  private:
   testing_support::AppChannelEnd app_;

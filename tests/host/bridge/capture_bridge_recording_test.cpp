@@ -101,6 +101,17 @@ TEST_F(CaptureBridgeRecordingTest, PauseAndResumeReachTheRunningRecording) {
   EXPECT_EQ(world->resumes, 1);
 }
 
+TEST_F(CaptureBridgeRecordingTest, AFailedWriteIsToldToTheApplicationWithItsText) {
+  harness.call("start", startArguments());
+  ASSERT_TRUE(world->writeFailureHandler);
+  world->writeFailureHandler("Cannot write 'take.recording-part-0.mp4': No space left on device");
+  ASSERT_TRUE(testing_support::processEventsUntil([&] { return !harness.hostCalls.empty(); }));
+  EXPECT_THAT(harness.hostCalls, ::testing::ElementsAre("recordingFailed"));
+  EXPECT_EQ(harness.hostCallArguments.front(),
+            Value(ValueMap{{"message",
+                            "Cannot write 'take.recording-part-0.mp4': No space left on device"}}));
+}
+
 TEST_F(CaptureBridgeRecordingTest, AStopDuringAPendingPauseAnswersBoth) {
   harness.call("start", startArguments());
   auto paused = harness.send("pause");

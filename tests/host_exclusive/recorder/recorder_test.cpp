@@ -2,7 +2,10 @@
 // sink is a null sink and whose default source is a 440 Hz sine.
 #include "host/recorder/recorder.h"
 
+#include <sys/resource.h>
+
 #include <array>
+#include <csignal>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -24,6 +28,7 @@ namespace host {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using testing_support::runTask;
 
 QByteArray run(const QString& program, const QStringList& arguments) {
@@ -80,6 +85,24 @@ std::vector<std::string> topLevelBoxes(const fs::path& file) {
   }
   return boxes;
 }
+
+// Writes beyond `bytes` into any file fail (EFBIG) while this lives, as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    std::signal(SIGXFSZ, SIG_IGN);  // a failed write, not a killed process
+    ::getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit limit = previous_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &previous_); }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit previous_{};
+};
 
 std::string failureOf(QCoro::Task<void> task) {
   try {
@@ -234,6 +257,83 @@ TEST_F(RecorderTest, PauseAndResumeFollowTheRecordingsState) {
   EXPECT_THROW(recorder->resume(), CaptureError);
   EXPECT_EQ(failureOf([&]() -> QCoro::Task<void> { co_await recorder->stop(); }()),
             "No recording is running.");
+}
+
+// The folder takes no new part between the pause and the resume.
+TEST_F(RecorderTest, AResumeWhosePartCannotBeCreatedFailsAndTheStopKeepsThePartsSoFar) {
+  auto recorder = start(displayRequest());
+  QTest::qWait(1000);
+  runTask(recorder->pause());
+  fs::create_directory(part(1));  // what takes the next part's name cannot be replaced
+
+  try {
+    recorder->resume();
+    ADD_FAILURE() << "the resume succeeded";
+  } catch (const std::exception& failure) {
+    EXPECT_THAT(failure.what(), testing::HasSubstr(part(1).string()));
+  }
+  EXPECT_EQ(failureOf(recorder->pause()), "Nothing to pause.") << "still paused";
+  const RecordingResult result = runTask(recorder->stop());
+  EXPECT_EQ(joined_, std::vector<fs::path>{part(0)});
+  EXPECT_GT(result.durationMs, 500);
+  EXPECT_TRUE(fs::is_directory(part(1)));
+  EXPECT_EQ(filesInFolder().size(), 2u) << "the take, and what was in the part's way";
+}
+
+// The mark the application takes when the pause is answered is where the part ends.
+TEST_F(RecorderTest, APauseIsAnsweredWhereItsPartEnds) {
+  StartRequest request = displayRequest();
+  auto recorder = start(request);
+  QElapsedTimer recorded;  // the recorded time, as the application counts it
+  recorded.start();
+  QTest::qWait(2000);
+  runTask(recorder->pause());
+  const std::int64_t markMs = recorded.elapsed();
+  QTest::qWait(500);
+  const RecordingResult result = runTask(recorder->stop());
+  ASSERT_EQ(joined_, std::vector<fs::path>{part(0)});
+  // Within a frame interval, and as much again for the moment between the grabber's first
+  // frame and the start's answer.
+  EXPECT_NEAR(double(result.durationMs), double(markMs), 2 * 1000.0 / double(request.fps));
+}
+
+// A part that cannot be written any further: a file size limit stands in for a full disk.
+TEST_F(RecorderTest, AFailedWriteEndsCaptureAndTheStopKeepsWhatWasWritten) {
+  std::optional<std::string> failure;
+  std::shared_ptr<Recorder> recorder;
+  {
+    const FileSizeLimit limit(96 * 1024);
+    recorder = start(displayRequest());
+    recorder->setWriteFailureHandler([&](const std::string& text) { failure = text; });
+    ASSERT_TRUE(testing_support::processEventsUntil([&] { return failure.has_value(); }, 60s));
+  }
+  EXPECT_THAT(*failure, testing::HasSubstr(part(0).string()));
+  EXPECT_THAT(*failure, testing::HasSubstr("File too large"));
+  const auto written = fs::file_size(part(0));
+  QTest::qWait(1500);
+  EXPECT_EQ(fs::file_size(part(0)), written) << "capture has ended";
+  try {
+    recorder->resume();
+    ADD_FAILURE() << "resumed after a failed write";
+  } catch (const std::exception& error) {
+    EXPECT_EQ(error.what(), *failure);
+  }
+
+  const RecordingResult result = runTask(recorder->stop());
+  EXPECT_EQ(filesInFolder(), std::vector<fs::path>{take().filename()});
+  EXPECT_GT(result.durationMs, 0);
+  QProcess decode;
+  decode.start("ffmpeg", {"-v", "error", "-i", QString::fromStdString(take()), "-f", "null", "-"});
+  ASSERT_TRUE(decode.waitForFinished(60000));
+  EXPECT_EQ(decode.exitCode(), 0) << decode.readAllStandardError().toStdString();
+}
+
+TEST_F(RecorderTest, AStartOnAFullDiskFailsWithTheReason) {
+  fs::create_symlink("/dev/full", part(0));
+  const std::string failure = failureOf(
+      [&]() -> QCoro::Task<void> { co_await Recorder::start(displayRequest(), join()); }());
+  EXPECT_THAT(failure, testing::HasSubstr(part(0).string()));
+  EXPECT_THAT(failure, testing::HasSubstr("No space left on device"));
 }
 
 TEST_F(RecorderTest, MissingPartsAreSkippedAndNoneLeftFails) {
