@@ -27,6 +27,16 @@ void startCallback(const std::function<void()>& callback, const std::string& met
   }
 }
 
+RecordingResult recordingFromReply(const Value& reply) {
+  const ValueMap& map = mapOf(required(reply));
+  RecordingResult result;
+  result.path = stringOf(field(map, "path"));
+  result.durationMs = intOf(field(map, "durationMs"));
+  result.width = intOf(field(map, "width"));
+  result.height = intOf(field(map, "height"));
+  return result;
+}
+
 CaptureSource sourceFromReply(const Value& entry) {
   const ValueMap& map = mapOf(entry);
   CaptureSource source;
@@ -177,19 +187,26 @@ QCoro::Task<void> MethodChannelCapture::start(CaptureSource source, std::string 
 
 QCoro::Task<RecordingResult> MethodChannelCapture::stop() {
   const Value reply = co_await channel_.invokeMethod("stop");
-  const ValueMap& map = mapOf(required(reply));
-  RecordingResult result;
-  result.path = stringOf(field(map, "path"));
-  result.durationMs = intOf(field(map, "durationMs"));
-  result.width = intOf(field(map, "width"));
-  result.height = intOf(field(map, "height"));
-  co_return result;
+  co_return recordingFromReply(reply);
 }
 
 QCoro::Task<void> MethodChannelCapture::pause() { return send("pause"); }
 
 QCoro::Task<void> MethodChannelCapture::resume() { return send("resume"); }
 
+QCoro::Task<std::vector<RecoveredTake>> MethodChannelCapture::recoverParts(std::string folder) {
+  ValueMap arguments{{"folder", folder}};
+  const Value reply = co_await channel_.invokeMethod("recoverParts", std::move(arguments));
+  std::vector<RecoveredTake> takes;
+  for (const Value& entry : listOf(required(reply))) {
+    RecoveredTake recovered{recordingFromReply(entry), {}};
+    for (const Value& ms : listOf(field(mapOf(entry), "partDurationsMs"))) {
+      recovered.partDurationsMs.push_back(intOf(ms));
+    }
+    takes.push_back(std::move(recovered));
+  }
+  co_return takes;
+}
 
 QCoro::Task<void> MethodChannelCapture::setWindow(std::int64_t w, std::int64_t h,
                                                   std::int64_t minW, std::int64_t minH) {

@@ -60,6 +60,14 @@ struct RecordingResult {
   bool operator==(const RecordingResult&) const = default;
 };
 
+// A take the host made from the part files of a recording that never stopped, and the
+// length of each part in it, in order.
+struct RecoveredTake {
+  RecordingResult take;
+  std::vector<std::int64_t> partDurationsMs;
+  bool operator==(const RecoveredTake&) const = default;
+};
+
 // The host's report of the screen-capture, microphone and camera permissions.
 struct PermissionState {
   bool screen = false;
@@ -110,6 +118,9 @@ class CaptureChannel {
   virtual QCoro::Task<RecordingResult> stop() = 0;
   virtual QCoro::Task<void> pause() = 0;
   virtual QCoro::Task<void> resume() = 0;
+  // Turns the part files that recordings which never stopped left in `folder` into takes;
+  // gives those made.
+  virtual QCoro::Task<std::vector<RecoveredTake>> recoverParts(std::string folder) = 0;
   virtual QCoro::Task<void> setWindow(std::int64_t w, std::int64_t h, std::int64_t minW,
                                       std::int64_t minH) = 0;
   virtual QCoro::Task<void> setCameraOverlay(bool on) = 0;
@@ -169,6 +180,7 @@ class MethodChannelCapture final : public CaptureChannel {
   QCoro::Task<RecordingResult> stop() override;
   QCoro::Task<void> pause() override;
   QCoro::Task<void> resume() override;
+  QCoro::Task<std::vector<RecoveredTake>> recoverParts(std::string folder) override;
   QCoro::Task<void> setWindow(std::int64_t w, std::int64_t h, std::int64_t minW,
                               std::int64_t minH) override;
   QCoro::Task<void> setCameraOverlay(bool on) override;

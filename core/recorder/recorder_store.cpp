@@ -108,6 +108,7 @@ QCoro::Task<void> RecorderStore::init() {
     enterPermissionPhase(RecorderPhase::needsPermission);
   }
   notifyListeners();
+  base::spawn(recoverLeftoverTakes(), "recoverLeftoverTakes");
 }
 
 QCoro::Task<void> RecorderStore::requestPermissions() {

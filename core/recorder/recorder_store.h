@@ -52,7 +52,8 @@ class RecorderStore : public base::ChangeNotifier,
   // Installs the handlers of the host's calls (hot keys, the overlay's closing, a failed
   // recording) before its first call to the host, then reads the permissions and, with
   // screen capture granted, lists the sources and turns idle; otherwise, or on any failure
-  // (kept in `error`), needsPermission. Never fails. Here and in requestPermissions, a recording under way keeps its phase.
+  // (kept in `error`), needsPermission. Then starts recoverLeftoverTakes without waiting.
+  // Never fails. Here and in requestPermissions, a recording under way keeps its phase.
   QCoro::Task<void> init();
   // Asks for screen capture, then microphone permission; with screen capture granted lists
   // the sources and turns idle. Failures reach the caller.
@@ -110,6 +111,13 @@ class RecorderStore : public base::ChangeNotifier,
   // message in `error`, also when the stop then fails, and while recording, stops and
   // saves what was written.
   QCoro::Task<void> recordingFailed(std::string message);
+
+  // --- Leftovers (recorder_store_recovery.cpp)
+
+  // Has the host turn the parts that recordings which never stopped left in the recordings
+  // folder into takes, and writes each new take's first project file (its pauses where
+  // its parts meet) unless one is there already. Failures only reach the debug log.
+  QCoro::Task<void> recoverLeftoverTakes();
   // The one-second ticker's call: `elapsed` = recorded time.
   void onTick();
 
@@ -163,7 +171,6 @@ class RecorderStore : public base::ChangeNotifier,
   bool isRunning(std::uint64_t generation) const;
   // The paused state after the host's pause was answered, with the mark taken now.
   void enterPause();
-  void writeSidecar(const RecordingResult& result) const;
 
   // Fixed at construction.
   const std::shared_ptr<CaptureChannel> capture_;

@@ -6,17 +6,15 @@
 
 #include "base/errors.h"
 #include "base/files.h"
-#include "base/json.h"
 #include "base/log.h"
 #include "base/numbers.h"
-#include "core/model/sidecar_editor.h"
 #include "core/recorder/take_name.h"
+#include "core/recorder/take_project_file.h"
 
 namespace core {
 
 namespace {
 
-constexpr const char* kGenerator = "brevanta/0.1.0";
 constexpr std::int64_t kScrapMs = 10000;
 
 // Clears the flag when the start ends, however it ends.
@@ -139,7 +137,8 @@ QCoro::Task<void> RecorderStore::stopRecording() {
   notifyListeners();
   try {
     const RecordingResult result = co_await capture_->stop();
-    writeSidecar(result);
+    const std::string capture = selectedSource_ ? selectedSource_->kind : "screen";
+    writeFirstProjectFile(result, {pauseMarks_, scraps_, capture}, clock_.now());
     lastSavedPath_ = result.path;
   } catch (...) {
     error_ = UserMessage::fromCurrentFailure();
@@ -181,42 +180,6 @@ QCoro::Task<void> RecorderStore::hotkeyToggle() {
   } else if (phase_ == RecorderPhase::idle) {
     co_await startRecording();
   }
-}
-
-void RecorderStore::writeSidecar(const RecordingResult& result) const {
-  TakeSegments take = buildTakeSegments(result.durationMs, pauseMarks_, scraps_);
-  Sidecar sidecar{.generator = kGenerator,
-                  .file = std::filesystem::path(result.path).filename().string(),
-                  .durationMs = result.durationMs,
-                  .segments = std::move(take.segments),
-                  .order = std::move(take.order)};
-
-  base::Json pauses = base::Json::array();
-  for (const std::int64_t mark : pauseMarks_) {
-    base::Json pause = base::Json::object();
-    pause["atMs"] = mark;
-    pauses.push_back(std::move(pause));
-  }
-  base::Json scraps = base::Json::array();
-  for (const ScrapRange& range : scraps_) {
-    base::Json scrap = base::Json::object();
-    scrap["fromMs"] = range.fromMs;
-    scrap["toMs"] = range.toMs;
-    scrap["reason"] = "scrap-last-10";
-    scraps.push_back(std::move(scrap));
-  }
-  base::Json video = base::Json::object();
-  video["width"] = result.width;
-  video["height"] = result.height;
-  base::Json recording = base::Json::object();
-  recording["capture"] = selectedSource_ ? selectedSource_->kind : "screen";
-  recording["video"] = std::move(video);
-  recording["pauses"] = std::move(pauses);
-  recording["scraps"] = std::move(scraps);
-
-  sidecar.extra["createdAt"] = base::isoUtcStamp(clock_.now());
-  sidecar.extra["recording"] = std::move(recording);
-  SidecarEditor::write(SidecarEditor::sidecarPathFor(result.path), sidecar);
 }
 
 }  // namespace core

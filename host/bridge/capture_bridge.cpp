@@ -66,7 +66,7 @@ CaptureBridge::~CaptureBridge() = default;
 
 std::span<const CaptureBridge::MethodRow> CaptureBridge::methodTable() {
   // In the order in which names are matched.
-  static constexpr std::array<MethodRow, 23> kTable{{
+  static constexpr std::array<MethodRow, 24> kTable{{
       {"permissions", &CaptureBridge::permissions},
       {"requestScreenPermission", &CaptureBridge::requestScreenPermission},
       {"requestMicPermission", &CaptureBridge::requestMicPermission},
@@ -90,6 +90,7 @@ std::span<const CaptureBridge::MethodRow> CaptureBridge::methodTable() {
       {"thumbnail", &CaptureBridge::thumbnail},
       {"export", &CaptureBridge::exportCut},
       {"audioPeaks", &CaptureBridge::audioPeaks},
+      {"recoverParts", &CaptureBridge::recoverParts},
   }};
   return kTable;
 }

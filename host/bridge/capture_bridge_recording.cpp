@@ -1,5 +1,6 @@
-// The recording rows: "start", "stop", "pause" and "resume". The bridge decides on the main
-// thread whether a recording exists; the recording does its work and the bridge replies.
+// The recording rows: "start", "stop", "pause", "resume" and "recoverParts". The bridge
+// decides on the main thread whether a recording exists; the recording does its work and
+// the bridge replies.
 #include "host/bridge/capture_bridge.h"
 
 #include "base/async.h"
@@ -79,6 +80,16 @@ void CaptureBridge::pause(const engine::Value&, engine::MethodResult& result) {
   base::spawn(replies::whenDone(keepingAlive(recorder_, recorder_->pause()), std::move(result),
                                 error_code::kPauseFailed),
               "pause");
+}
+
+void CaptureBridge::recoverParts(const engine::Value& arguments, engine::MethodResult& result) {
+  auto folder = arguments::recoverPartsFolder(arguments);
+  if (!folder) return replies::badArgs(result, messages::kRecoverPartsNeedsFolder);
+  if (!services_.recording) return replies::unavailable(result, "recoverParts");
+  base::spawn(replies::whenDone(services_.recording->recoverParts(std::move(*folder)),
+                                std::move(result), error_code::kRecoverFailed,
+                                replies::recoveredTakes),
+              "recoverParts");
 }
 
 void CaptureBridge::resume(const engine::Value&, engine::MethodResult& result) {

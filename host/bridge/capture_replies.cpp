@@ -40,6 +40,18 @@ Value recordingResult(const RecordingResult& result) {
                   {"height", Value::integer(result.height)}};
 }
 
+Value recoveredTakes(const std::vector<RecoveredTake>& takes) {
+  ValueList list;
+  for (const RecoveredTake& recovered : takes) {
+    ValueMap take = *recordingResult(recovered.take).asMap();
+    ValueList parts;
+    for (const std::int64_t ms : recovered.partDurationsMs) parts.emplace_back(Value::integer(ms));
+    take.set("partDurationsMs", std::move(parts));
+    list.emplace_back(std::move(take));
+  }
+  return list;
+}
+
 Value words(const std::vector<WordTiming>& words) {
   ValueList list;
   list.reserve(words.size());

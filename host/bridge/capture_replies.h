@@ -23,6 +23,7 @@ engine::Value permissions(bool screen, bool mic, bool camera);
 engine::Value sources(const std::vector<SourceEntry>& entries);
 engine::Value audioInputs(const std::vector<AudioInput>& inputs);
 engine::Value recordingResult(const RecordingResult& result);
+engine::Value recoveredTakes(const std::vector<RecoveredTake>& takes);
 engine::Value words(const std::vector<WordTiming>& words);
 engine::Value pickedRegion(const std::optional<PickedRegion>& region);
 engine::Value peaks(const std::vector<double>& peaks);

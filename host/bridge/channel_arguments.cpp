@@ -115,6 +115,10 @@ std::optional<std::string> transcribePath(const engine::Value& arguments) {
   return ArgumentMap(arguments).string("path");
 }
 
+std::optional<std::string> recoverPartsFolder(const engine::Value& arguments) {
+  return ArgumentMap(arguments).string("folder");
+}
+
 std::optional<SourceThumbnailRequest> sourceThumbnail(const engine::Value& arguments) {
   const ArgumentMap map(arguments);
   const auto kind = map.string("kind");

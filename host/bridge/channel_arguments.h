@@ -25,6 +25,7 @@ std::optional<bool> cameraOverlayOn(const engine::Value& arguments);
 std::optional<StartRequest> start(const engine::Value& arguments);
 std::optional<SurfaceSize> setWindow(const engine::Value& arguments);
 std::optional<std::string> transcribePath(const engine::Value& arguments);
+std::optional<std::string> recoverPartsFolder(const engine::Value& arguments);
 std::optional<SourceThumbnailRequest> sourceThumbnail(const engine::Value& arguments);
 std::optional<FileThumbnailRequest> thumbnail(const engine::Value& arguments);
 std::optional<ExportRequest> exportCut(const engine::Value& arguments);

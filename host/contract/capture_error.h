@@ -41,6 +41,7 @@ inline constexpr const char* kTranscribeFailed = "transcribe_failed";
 inline constexpr const char* kThumbFailed = "thumb_failed";
 inline constexpr const char* kExportFailed = "export_failed";
 inline constexpr const char* kPeaksFailed = "peaks_failed";
+inline constexpr const char* kRecoverFailed = "recover_failed";
 inline constexpr const char* kLoadFailed = "load_failed";  // the player channel's "load"
 // A method whose work failed in a way its row has no code for (a fault of the host).
 inline constexpr const char* kHostFailure = "host_failure";

@@ -17,6 +17,7 @@ inline constexpr std::string_view kSourceThumbnailNeedsArguments = "sourceThumbn
 inline constexpr std::string_view kThumbnailNeedsArguments = "thumbnail needs path/atMs";
 inline constexpr std::string_view kExportNeedsArguments = "export needs path/outPath/segments";
 inline constexpr std::string_view kAudioPeaksNeedsArguments = "audioPeaks needs path/buckets";
+inline constexpr std::string_view kRecoverPartsNeedsFolder = "recoverParts needs folder";
 // The player channel's "load".
 inline constexpr std::string_view kLoadNeedsArguments = "load needs path/segments";
 

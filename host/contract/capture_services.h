@@ -148,6 +148,13 @@ struct RecordingResult {
   std::int64_t height = 0;
 };
 
+// A take made from the part files of a recording that never stopped, and the length of
+// each part joined into it, in order, in milliseconds.
+struct RecoveredTake {
+  RecordingResult take;
+  std::vector<std::int64_t> partDurationsMs;
+};
+
 // One recording, from a successful start until its stop has ended. The bridge holds it
 // while it records and lets go when a stop begins; each pending task holds it too.
 class Recording {
@@ -179,6 +186,10 @@ class RecordingService {
   // Completes once capture runs, with the recording (never null). Failures answer
   // "start_failed".
   virtual QCoro::Task<std::shared_ptr<Recording>> start(StartRequest request) = 0;
+  // Turns the part files that recordings which never stopped left directly in `folder`
+  // into takes, off the main thread, never touching the parts of a recording that is
+  // still going. Failures answer "recover_failed".
+  virtual QCoro::Task<std::vector<RecoveredTake>> recoverParts(std::string folder) = 0;
 };
 
 struct WordTiming {

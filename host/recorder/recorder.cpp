@@ -87,13 +87,18 @@ void releaseOffMainThread(std::shared_ptr<CaptureSession> session) {
 
 }  // namespace
 
-Recorder::Recorder(std::filesystem::path take, JoinParts join)
-    : take_(std::move(take)), join_(std::move(join)) {}
+Recorder::Recorder(std::filesystem::path take, JoinParts join, TakeClaims::Claim claim)
+    : take_(std::move(take)), join_(std::move(join)), claim_(std::move(claim)) {}
 
 Recorder::~Recorder() { releaseOffMainThread(std::move(session_)); }
 
-QCoro::Task<std::shared_ptr<Recorder>> Recorder::start(StartRequest request, JoinParts join) {
-  std::shared_ptr<Recorder> recorder(new Recorder(request.path, std::move(join)));
+QCoro::Task<std::shared_ptr<Recorder>> Recorder::start(StartRequest request, JoinParts join,
+                                                       std::shared_ptr<TakeClaims> claims) {
+  // Claimed before the first part exists, so that no recovery takes it for a leftover.
+  std::optional<TakeClaims::Claim> claim = claims->claim(request.path);
+  if (!claim) throw CaptureError(std::string(messages::kRecordingAlreadyRunning));
+  std::shared_ptr<Recorder> recorder(
+      new Recorder(request.path, std::move(join), std::move(*claim)));
   const SessionEvents events = eventsFor(recorder);
   const std::filesystem::path firstPart = recordingPartPath(recorder->take_, 0);
   Started started =
@@ -184,6 +189,8 @@ QCoro::Task<RecordingResult> Recorder::stop() {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt_).count();
   setState(State::stopping);
   std::shared_ptr<CaptureSession> session = std::move(session_);
+  // Held to the end of the stop: then the parts are settled, or left for a recovery.
+  const std::optional<TakeClaims::Claim> claim = std::move(claim_);
   // Stopping capture finishes the current part, and one that a pause left being finished;
   // the wait begins first so that the end cannot slip past it, and its clock starts once
   // capture has ended.

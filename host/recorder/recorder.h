@@ -17,6 +17,7 @@
 #include "host/recorder/recorder_part_writer.h"
 #include "host/recorder/recorder_settle.h"
 #include "host/recorder/recording_parts.h"
+#include "host/recorder/take_claims.h"
 
 // One recording: capture of a display, a region of it or a window, with system sound and
 // the microphone, written as one part file per stretch between pauses and settled into the
@@ -34,8 +35,12 @@ class Recorder final : public Recording, public std::enable_shared_from_this<Rec
   // Finds the source, fixes the pixel size, opens capture and the first part (number 0)
   // off the main thread, and completes on the main thread once capture runs. Throws
   // CaptureError when the source is gone, or the platform's failure; nothing is left
-  // running or on disk then.
-  static QCoro::Task<std::shared_ptr<Recorder>> start(StartRequest request, JoinParts join);
+  // running or on disk then. The recorder claims the take's parts in `claims` (a registry
+  // of its own when none is shared) until its stop has ended; a take claimed already fails
+  // with "A recording is already running.".
+  static QCoro::Task<std::shared_ptr<Recorder>> start(
+      StartRequest request, JoinParts join,
+      std::shared_ptr<TakeClaims> claims = TakeClaims::create());
   ~Recorder() override;
 
   // Fails with a write failure's text, or "Nothing to pause." unless recording; else the
@@ -61,7 +66,7 @@ class Recorder final : public Recording, public std::enable_shared_from_this<Rec
  private:
   enum class State { recording, paused, stopping };
 
-  Recorder(std::filesystem::path take, JoinParts join);
+  Recorder(std::filesystem::path take, JoinParts join, TakeClaims::Claim claim);
   // Capture's reports, hopped to the main thread; dropped once the recorder is gone.
   static SessionEvents eventsFor(const std::weak_ptr<Recorder>& recorder);
   void setState(State next);
@@ -82,6 +87,7 @@ class Recorder final : public Recording, public std::enable_shared_from_this<Rec
   std::optional<std::string> writeFailure_;  // the first reported; never cleared
   std::function<void(const std::string&)> onWriteFailure_;
   const JoinParts join_;
+  std::optional<TakeClaims::Claim> claim_;  // given up once the stop has ended
   std::int64_t framesCaptured_ = 0;  // counters kept from the session once it is gone
   std::int64_t framesDropped_ = 0;
 };

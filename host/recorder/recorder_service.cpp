@@ -1,11 +1,29 @@
 #include "host/recorder/recorder_service.h"
 
+#include "engine/threads.h"
+#include "host/recorder/part_recovery.h"
 #include "host/recorder/recorder.h"
 
 namespace host {
+namespace {
+
+// Made outside the coroutine: capturing a coroutine's locals in a lambda there miscompiles
+// with GCC 12.
+std::function<std::vector<RecoveredTake>()> recoveryJob(std::filesystem::path folder,
+                                                        JoinParts join,
+                                                        std::shared_ptr<TakeClaims> claims) {
+  return [=] { return host::recoverParts(folder, join, *claims); };
+}
+
+}  // namespace
 
 QCoro::Task<std::shared_ptr<Recording>> RecorderService::start(StartRequest request) {
-  co_return co_await Recorder::start(std::move(request), join_);
+  co_return co_await Recorder::start(std::move(request), join_, claims_);
+}
+
+QCoro::Task<std::vector<RecoveredTake>> RecorderService::recoverParts(std::string folder) {
+  co_return co_await engine::onBackground<std::vector<RecoveredTake>>(
+      recoveryJob(std::move(folder), join_, claims_));
 }
 
 }  // namespace host

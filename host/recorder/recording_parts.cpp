@@ -106,6 +106,20 @@ std::filesystem::path recordingPartPath(const std::filesystem::path& take, std::
   return part;
 }
 
+std::optional<PartName> parsePartName(const std::string& fileName) {
+  if (!fileName.ends_with(kPartExtension)) return std::nullopt;
+  const std::string_view rest(fileName.data(), fileName.size() - kPartExtension.size());
+  const std::size_t infix = rest.rfind(kPartInfix);
+  if (infix == std::string_view::npos || infix == 0) return std::nullopt;
+  const std::string_view digits = rest.substr(infix + kPartInfix.size());
+  // Only the numbers recordingPartPath writes: decimal, no sign, no leading zero.
+  if (digits.empty() || digits.size() > 9 || (digits.size() > 1 && digits.front() == '0') ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  return PartName{std::string(rest.substr(0, infix)), std::stoul(std::string(digits))};
+}
+
 PartContent inspectPart(const std::filesystem::path& part) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(part, error))) {

@@ -12,6 +12,14 @@ namespace host {
 // ".recording-part-<number>.mp4".
 std::filesystem::path recordingPartPath(const std::filesystem::path& take, std::size_t number);
 
+// A file name as recordingPartPath makes it: the take's name without its extension, and the
+// part's number. Nothing for any other name.
+struct PartName {
+  std::string takeStem;
+  std::size_t number = 0;
+};
+std::optional<PartName> parsePartName(const std::string& fileName);
+
 enum class PartContent {
   missing,        // no regular file at the path (symbolic links are not ours)
   withoutFrames,  // empty, or an MP4 of ours in which no picture can be decoded

@@ -1,5 +1,6 @@
 // A program that dies during a recording leaves its part files behind; each must play up
-// to where it ended, and the next start must come up over the socket and lock it left.
+// to where it ended, and the next start must come up over the socket and lock it left and
+// make them the take they were meant to be.
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
@@ -48,7 +49,7 @@ fs::path waitForFragmentOf(const BrevantaProcess& brevanta, std::size_t part) {
   throw std::runtime_error("no fragment in part " + std::to_string(part));
 }
 
-TEST(KilledRecordingTest, ThePartsLeftBehindArePlayable) {
+TEST(KilledRecordingTest, ThePartsLeftBehindArePlayableAndBecomeATakeAtTheNextStart) {
   auto brevanta = BrevantaProcess::start();
   ASSERT_EQ(brevanta->settledStatus()["phase"], "idle") << brevanta->output();
   ControlClient control = brevanta->connect();
@@ -64,13 +65,14 @@ TEST(KilledRecordingTest, ThePartsLeftBehindArePlayable) {
   brevanta->kill();
 
   // Two parts, no take and no sidecar.
-  const std::vector<std::string> names = fileNames(brevanta->recordingsDir());
+  const fs::path folder = brevanta->recordingsDir();
+  const std::vector<std::string> names = fileNames(folder);
   ASSERT_EQ(names.size(), 2u) << testing::PrintToString(names);
   for (std::size_t n = 0; n < names.size(); ++n) {
     SCOPED_TRACE(names[n]);
     const std::string suffix = ".recording-part-" + std::to_string(n) + ".mp4";
     ASSERT_TRUE(names[n].ends_with(suffix));
-    const fs::path part = brevanta->recordingsDir() / names[n];
+    const fs::path part = folder / names[n];
     const MediaReading media = readMedia(part);
     EXPECT_EQ(media.videoCodec, "h264");
     EXPECT_EQ(media.audioCodec, "aac");
@@ -79,12 +81,38 @@ TEST(KilledRecordingTest, ThePartsLeftBehindArePlayable) {
     EXPECT_GE(media.durationMs, 500) << "about 3 s were recorded into each part";
     EXPECT_NO_THROW(decodeErrors(part));
   }
+  const long long firstPartMs = readMedia(folder / names[0]).durationMs;
+  const std::string takeName = names[0].substr(0, names[0].find(".recording-part-"));
+  // Beside them: a part of another recording that died before writing anything, and a
+  // file of the user's that merely carries a part's name.
+  base::writeFileAtomically(folder / "Brevanta 2020-01-01 at 00.00.00.recording-part-0.mp4", "");
+  base::writeFileAtomically(folder / "notes.recording-part-0.mp4", "not a recording");
 
-  // The socket file and the instance lock of the dead run do not keep the next one out.
+  // The socket file and the instance lock of the dead run do not keep the next one out,
+  // and the parts become a take with its first project file.
   brevanta->restart();
   ControlClient again = brevanta->connect();
   EXPECT_EQ(brevanta->settledStatus()["phase"], "idle");
-  EXPECT_EQ(again.result("takes.list").size(), 2u) << "the parts are media of the folder";
+  const fs::path sidecarPath = folder / (takeName + ".quorvane.json");
+  QElapsedTimer timer;
+  timer.start();
+  while (!base::fileExists(sidecarPath) && timer.elapsed() < 60000) {
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(base::fileExists(sidecarPath)) << brevanta->output();
+  EXPECT_EQ(fileNames(folder),
+            (std::vector<std::string>{takeName + ".mp4", takeName + ".quorvane.json",
+                                      "notes.recording-part-0.mp4"}));
+  const fs::path take = folder / (takeName + ".mp4");
+  EXPECT_GT(readMedia(take).videoFrames, 0);
+  EXPECT_NO_THROW(decodeErrors(take));
+  const Json sidecar = base::parseJson(base::readFile(sidecarPath));
+  const long long durationMs = sidecar["media"]["durationMs"];
+  EXPECT_NEAR(double(durationMs), double(readMedia(take).durationMs), 100.0);
+  ASSERT_EQ(sidecar["recording"]["pauses"].size(), 1u) << sidecar.dump();
+  EXPECT_NEAR(sidecar["recording"]["pauses"][0]["atMs"].get<double>(), double(firstPartMs), 50.0);
+  EXPECT_EQ(sidecar["order"], Json::array({"seg_01", "seg_02"}));
+  EXPECT_EQ(again.result("takes.list").size(), 2u) << "the take, and the user's file";
   EXPECT_EQ(brevanta->closeMainWindow(), 0) << brevanta->output();
 }
 

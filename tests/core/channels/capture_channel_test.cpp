@@ -170,6 +170,19 @@ TEST_F(CaptureChannelTest, DecodesWellFormedReplies) {
   EXPECT_THAT(answer(client.audioInputs(),
                      ValueList{ValueMap{{"id", "usb-1"}, {"label", "USB microphone"}}}),
               ElementsAre(core::AudioInput{"usb-1", "USB microphone"}));
+  EXPECT_THAT(answer(client.recoverParts("/m"),
+                     ValueList{ValueMap{{"path", "/m/a.mp4"},
+                                        {"durationMs", 9000},
+                                        {"width", 1280},
+                                        {"height", 720},
+                                        {"partDurationsMs", ValueList{4000, 5000}}}}),
+              ElementsAre(core::RecoveredTake{{"/m/a.mp4", 9000, 1280, 720}, {4000, 5000}}));
+}
+
+TEST_F(CaptureChannelTest, RecoverPartsNamesTheFolder) {
+  EXPECT_EQ(argumentsOf(client.recoverParts("/home/u/Videos/Brevanta"), "recoverParts",
+                        ValueList{}),
+            Value(ValueMap{{"folder", "/home/u/Videos/Brevanta"}}));
 }
 
 TEST_F(CaptureChannelTest, SelectRegionGivesARegionOrNothing) {

@@ -36,10 +36,15 @@ class RecorderStoreTest : public testing::Test {
     host.replyAlways("listSources", engine::Value(engine::ValueList{
                                         sourceValue("display", 1, "Built-in Display"),
                                         sourceValue("window", 77, "Terminal")}));
+    host.replyAlways("recoverParts", engine::Value(engine::ValueList{}));
   }
 
-  // Runs init against the standing replies: idle, display 1 selected.
-  void initialise() { runTask(store->init()); }
+  // Runs init against the standing replies, and the recovery it starts: idle, display 1
+  // selected.
+  void initialise() {
+    runTask(store->init());
+    drainEvents();
+  }
 
   // Answers the oldest pending call, which must be of `method`, and gives its arguments.
   engine::Value answer(const std::string& method, const engine::Value& reply = {}) {

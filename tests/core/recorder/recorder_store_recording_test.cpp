@@ -397,6 +397,36 @@ TEST_F(RecorderRecordingTest, AFailedWriteStopsTheRecordingAndKeepsItsCause) {
   EXPECT_EQ(callsOf("stop"), 2u);
 }
 
+TEST_F(RecorderRecordingTest, RecoveredTakesGetTheirFirstProjectFile) {
+  const std::string recovered = takePath("Brevanta 2026-11-30 at 08.00.00.mp4");
+  const std::string alreadyDescribed = takePath("Brevanta 2026-11-30 at 09.00.00.mp4");
+  std::filesystem::create_directories(home.path() + "/Movies/Brevanta");
+  base::writeFileAtomically(takePath("Brevanta 2026-11-30 at 09.00.00.quorvane.json"), "{}");
+  auto take = [](const std::string& path, std::int64_t durationMs, engine::ValueList parts) {
+    return Value(ValueMap{{"path", path}, {"durationMs", durationMs}, {"width", 1280},
+                          {"height", 720}, {"partDurationsMs", std::move(parts)}});
+  };
+  host.replyAlways("recoverParts",
+                   Value(engine::ValueList{take(recovered, 9000, {4000, 3000, 2000}),
+                                           take(alreadyDescribed, 1000, {1000})}));
+  runTask(store->recoverLeftoverTakes());
+
+  const base::Json sidecar = base::parseJson(
+      base::readFile(takePath("Brevanta 2026-11-30 at 08.00.00.quorvane.json")));
+  EXPECT_EQ(sidecar["media"], base::Json({{"file", "Brevanta 2026-11-30 at 08.00.00.mp4"},
+                                          {"durationMs", 9000}}));
+  EXPECT_EQ(sidecar["order"], base::Json::array({"seg_01", "seg_02", "seg_03"}));
+  EXPECT_EQ(sidecar["segments"][1]["sourceInMs"], 4000);
+  EXPECT_EQ(sidecar["segments"][2]["sourceInMs"], 7000);
+  EXPECT_EQ(sidecar["recording"],
+            base::Json({{"capture", "screen"},
+                        {"video", {{"width", 1280}, {"height", 720}}},
+                        {"pauses", base::Json::array({{{"atMs", 4000}}, {{"atMs", 7000}}})},
+                        {"scraps", base::Json::array()}}));
+  EXPECT_EQ(base::readFile(takePath("Brevanta 2026-11-30 at 09.00.00.quorvane.json")), "{}");
+  EXPECT_EQ(store->error(), std::nullopt);
+}
+
 TEST_F(RecorderRecordingTest, APermissionCheckDuringARecordingLeavesItRunning) {
   const std::string path = pathOf(start());
   auto request = store->requestPermissions();

@@ -28,6 +28,7 @@ class RecorderSetupTest : public testing_support::RecorderStoreTest {};
 
 TEST_F(RecorderSetupTest, InitInstallsTheHostCallHandlersBeforeItsFirstCall) {
   host.stopReplyingAlways("permissions");
+  host.stopReplyingAlways("recoverParts");
   auto task = store->init();
   EXPECT_EQ(store->phase(), Phase::checking);
   auto permissions = host.expectCall("permissions");
@@ -37,6 +38,9 @@ TEST_F(RecorderSetupTest, InitInstallsTheHostCallHandlersBeforeItsFirstCall) {
   EXPECT_NO_THROW(host.callApplication("recordingFailed"));
   permissions->result.success(grants(true, false, true));
   runTask(std::move(task));
+  // Then the leftovers of recordings that never stopped are looked for, without waiting.
+  EXPECT_EQ(answer("recoverParts", Value(engine::ValueList{})),
+            Value(engine::ValueMap{{"folder", home.path() + "/Movies/Brevanta"}}));
   EXPECT_EQ(store->phase(), Phase::idle);
   EXPECT_TRUE(store->screenGranted());
   EXPECT_FALSE(store->micGranted());

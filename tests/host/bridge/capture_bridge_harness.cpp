@@ -68,6 +68,10 @@ class FakeRecorder final : public RecordingService {
     if (world->startFailure) throw CaptureError(*world->startFailure);
     co_return std::make_shared<FakeRecording>(world);
   }
+  QCoro::Task<std::vector<RecoveredTake>> recoverParts(std::string folder) override {
+    world_->recoveryFolder = folder;
+    co_return world_->recovered;
+  }
 
  private:
   std::shared_ptr<FakeWorld> world_;

@@ -64,6 +64,8 @@ struct FakeWorld {
   int pauses = 0, resumes = 0, stops = 0;
   // What the latest recording reports a failed write to.
   std::function<void(const std::string&)> writeFailureHandler;
+  std::optional<std::string> recoveryFolder;
+  std::vector<RecoveredTake> recovered;
   int liveRecordings = 0;
   std::vector<bool> statusItemRecording;
   // Speech.

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/contract/capture_error.h"
+#include "host/recorder/part_recovery.h"
 #include "host/desktop/shareable_content.h"
 #include "host/media/exporter.h"
 #include "support/run_task.h"
@@ -130,7 +131,7 @@ class RecorderTest : public ::testing::Test {
   }
 
   std::shared_ptr<Recorder> start(StartRequest request) {
-    return runTask(Recorder::start(std::move(request), join()));
+    return runTask(Recorder::start(std::move(request), join(), claims_));
   }
 
   // The exporter's join, noting what it was given.
@@ -151,6 +152,7 @@ class RecorderTest : public ::testing::Test {
 
   QTemporaryDir folder_;
   std::vector<fs::path> joined_;
+  std::shared_ptr<TakeClaims> claims_ = TakeClaims::create();
 };
 
 TEST(RecordingPartPath, ReplacesTheExtensionOrAppends) {
@@ -334,6 +336,18 @@ TEST_F(RecorderTest, AStartOnAFullDiskFailsWithTheReason) {
       [&]() -> QCoro::Task<void> { co_await Recorder::start(displayRequest(), join()); }());
   EXPECT_THAT(failure, testing::HasSubstr(part(0).string()));
   EXPECT_THAT(failure, testing::HasSubstr("No space left on device"));
+}
+
+// Recovery runs beside a recording: the recording's parts are not leftovers.
+TEST_F(RecorderTest, ARecoveryLeavesTheRunningRecordingAlone) {
+  auto recorder = start(displayRequest());
+  QTest::qWait(1000);
+  runTask(recorder->pause());
+  EXPECT_TRUE(recoverParts(folder_.path().toStdString(), join(), *claims_).empty());
+  EXPECT_TRUE(fs::exists(part(0)));
+  EXPECT_FALSE(fs::exists(take()));
+  runTask(recorder->stop());
+  EXPECT_TRUE(fs::exists(take()));
 }
 
 TEST_F(RecorderTest, MissingPartsAreSkippedAndNoneLeftFails) {
