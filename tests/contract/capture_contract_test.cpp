@@ -138,19 +138,32 @@ TEST_F(CaptureContractTest, SwitchesWindowSizesAndRegionPicksReachTheHost) {
             core::CaptureSource::region(4, {.x = 10, .y = 20, .w = 640, .h = 480}));
 }
 
+TEST_F(CaptureContractTest, LeftoverPartsAreRecoveredFromTheNamedFolder) {
+  world->recovered = {{{"/takes/c.mp4", 9000, 1280, 720}, {4000, 5000}}};
+  EXPECT_THAT(runTask(client.recoverParts("/takes")),
+              ElementsAre(core::RecoveredTake{{"/takes/c.mp4", 9000, 1280, 720}, {4000, 5000}}));
+  EXPECT_EQ(world->recoveryFolder, "/takes");
+}
+
 TEST_F(CaptureContractTest, TheHostsCallsReachTheirHandlers) {
   std::vector<std::string> heard;
   client.setHotkeyHandlers([&] { heard.push_back("toggle"); }, [&] { heard.push_back("pause"); },
                            [&] { heard.push_back("scrap"); });
   client.setOnAnnotateDismissed([&] { heard.push_back("annotation closed"); });
+  client.setOnRecordingFailed([&](std::string message) { heard.push_back(message); });
   ASSERT_TRUE(world->hotkeys);
   world->hotkeys->toggle();
   world->hotkeys->pause();
   world->hotkeys->scrap();
   runTask(client.setAnnotate(true));
   world->overlayDismiss();
-  ASSERT_TRUE(processEventsUntil([&] { return heard.size() == 4; }));
-  EXPECT_THAT(heard, ElementsAre("toggle", "pause", "scrap", "annotation closed"));
+  const core::CaptureSource display{.kind = "display", .id = 7, .label = "Screen 1"};
+  runTask(client.start(display, "/takes/a.mp4", true, false, 30, 1920, std::nullopt));
+  ASSERT_TRUE(world->writeFailureHandler);
+  world->writeFailureHandler("No space left on device");
+  ASSERT_TRUE(processEventsUntil([&] { return heard.size() == 5; }));
+  EXPECT_THAT(heard, ElementsAre("toggle", "pause", "scrap", "annotation closed",
+                                 "No space left on device"));
 }
 
 }  // namespace

@@ -170,19 +170,6 @@ TEST_F(CaptureChannelTest, DecodesWellFormedReplies) {
   EXPECT_THAT(answer(client.audioInputs(),
                      ValueList{ValueMap{{"id", "usb-1"}, {"label", "USB microphone"}}}),
               ElementsAre(core::AudioInput{"usb-1", "USB microphone"}));
-  EXPECT_THAT(answer(client.recoverParts("/m"),
-                     ValueList{ValueMap{{"path", "/m/a.mp4"},
-                                        {"durationMs", 9000},
-                                        {"width", 1280},
-                                        {"height", 720},
-                                        {"partDurationsMs", ValueList{4000, 5000}}}}),
-              ElementsAre(core::RecoveredTake{{"/m/a.mp4", 9000, 1280, 720}, {4000, 5000}}));
-}
-
-TEST_F(CaptureChannelTest, RecoverPartsNamesTheFolder) {
-  EXPECT_EQ(argumentsOf(client.recoverParts("/home/u/Videos/Brevanta"), "recoverParts",
-                        ValueList{}),
-            Value(ValueMap{{"folder", "/home/u/Videos/Brevanta"}}));
 }
 
 TEST_F(CaptureChannelTest, SelectRegionGivesARegionOrNothing) {
@@ -298,12 +285,7 @@ TEST_F(CaptureChannelTest, HostCallsStartTheirCallbackAndAreAnsweredAtOnce) {
        {"hotkeyToggle", "hotkeyPause", "hotkeyScrap", "annotateDismissed", "somethingElse"}) {
     EXPECT_TRUE(host.callApplication(method).isNull()) << method;
   }
-  client.setOnRecordingFailed([&](std::string message) { seen.push_back("failed: " + message); });
-  EXPECT_TRUE(
-      host.callApplication("recordingFailed", ValueMap{{"message", "No space left on device"}})
-          .isNull());
-  EXPECT_THAT(seen, ElementsAre("toggle", "pause", "scrap", "dismissed",
-                                "failed: No space left on device"));
+  EXPECT_THAT(seen, ElementsAre("toggle", "pause", "scrap", "dismissed"));
 
   // A failing callback does not turn the host's call into an error.
   client.setHotkeyHandlers([] { throw base::StateError("busy"); }, {}, {});

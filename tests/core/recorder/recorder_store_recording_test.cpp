@@ -371,7 +371,7 @@ TEST_F(RecorderRecordingTest, AFailedWriteStopsTheRecordingAndKeepsItsCause) {
       "Cannot write '/v/Brevanta/take.recording-part-0.mp4': No space left on device";
   for (const bool takeMade : {true, false}) {
     SCOPED_TRACE(takeMade ? "take made" : "stop failed");
-    std::filesystem::remove_all(home.path() + "/Movies/Brevanta");
+    std::filesystem::remove_all(home.recordingsFolder());
     const std::string path = pathOf(start());
     clock.advance(4000ms);
     host.callApplication("recordingFailed", Value(ValueMap{{"message", cause}}));
@@ -400,7 +400,7 @@ TEST_F(RecorderRecordingTest, AFailedWriteStopsTheRecordingAndKeepsItsCause) {
 TEST_F(RecorderRecordingTest, RecoveredTakesGetTheirFirstProjectFile) {
   const std::string recovered = takePath("Brevanta 2026-11-30 at 08.00.00.mp4");
   const std::string alreadyDescribed = takePath("Brevanta 2026-11-30 at 09.00.00.mp4");
-  std::filesystem::create_directories(home.path() + "/Movies/Brevanta");
+  std::filesystem::create_directories(home.recordingsFolder());
   base::writeFileAtomically(takePath("Brevanta 2026-11-30 at 09.00.00.quorvane.json"), "{}");
   auto take = [](const std::string& path, std::int64_t durationMs, engine::ValueList parts) {
     return Value(ValueMap{{"path", path}, {"durationMs", durationMs}, {"width", 1280},

@@ -40,7 +40,7 @@ TEST_F(RecorderSetupTest, InitInstallsTheHostCallHandlersBeforeItsFirstCall) {
   runTask(std::move(task));
   // Then the leftovers of recordings that never stopped are looked for, without waiting.
   EXPECT_EQ(answer("recoverParts", Value(engine::ValueList{})),
-            Value(engine::ValueMap{{"folder", home.path() + "/Movies/Brevanta"}}));
+            Value(engine::ValueMap{{"folder", home.recordingsFolder()}}));
   EXPECT_EQ(store->phase(), Phase::idle);
   EXPECT_TRUE(store->screenGranted());
   EXPECT_FALSE(store->micGranted());

@@ -231,10 +231,7 @@ CaptureServices fakeServices(const std::shared_ptr<FakeWorld>& world) {
 BridgeHarness::BridgeHarness(CaptureServices services, WindowControl* window)
     : app_(
           CaptureBridge::kChannelName,
-          [this](const engine::MethodCall& call) {
-            hostCalls.push_back(call.method);
-            hostCallArguments.push_back(call.arguments);
-          },
+          [this](const engine::MethodCall& call) { hostCalls.push_back(call.method); },
           [this](const std::string& method) { completionOrder.push_back(method); }) {
   bridge_ = std::make_unique<CaptureBridge>(app_.hostEnd(), window, std::move(services));
 }

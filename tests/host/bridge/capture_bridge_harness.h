@@ -113,9 +113,8 @@ class BridgeHarness {
   void destroyBridge() { bridge_.reset(); }
 
   std::vector<std::string> completionOrder;
-  // Calls of the host that reached the application, in order, and their arguments.
+  // Calls of the host that reached the application, in order.
   std::vector<std::string> hostCalls;
-  std::vector<engine::Value> hostCallArguments;
 
  private:
   testing_support::AppChannelEnd app_;

@@ -101,32 +101,11 @@ TEST_F(CaptureBridgeRecordingTest, PauseAndResumeReachTheRunningRecording) {
   EXPECT_EQ(world->resumes, 1);
 }
 
-TEST_F(CaptureBridgeRecordingTest, AFailedWriteIsToldToTheApplicationWithItsText) {
-  harness.call("start", startArguments());
-  ASSERT_TRUE(world->writeFailureHandler);
-  world->writeFailureHandler("Cannot write 'take.recording-part-0.mp4': No space left on device");
-  ASSERT_TRUE(testing_support::processEventsUntil([&] { return !harness.hostCalls.empty(); }));
-  EXPECT_THAT(harness.hostCalls, ::testing::ElementsAre("recordingFailed"));
-  EXPECT_EQ(harness.hostCallArguments.front(),
-            Value(ValueMap{{"message",
-                            "Cannot write 'take.recording-part-0.mp4': No space left on device"}}));
-}
-
-TEST_F(CaptureBridgeRecordingTest, RecoverPartsNeedsAFolderAndAnswersTheTakesMade) {
+TEST_F(CaptureBridgeRecordingTest, RecoverPartsNeedsAFolder) {
   const Reply refused = harness.call("recoverParts", ValueMap{{"folder", 7}});
   EXPECT_EQ(refused.code, "bad_args");
   EXPECT_EQ(refused.message, "recoverParts needs folder");
   EXPECT_FALSE(world->recoveryFolder);
-
-  world->recovered = {{{"/v/take.mp4", 9000, 1280, 720}, {4000, 5000}}};
-  const Reply recovered = harness.call("recoverParts", ValueMap{{"folder", "/v"}});
-  EXPECT_EQ(world->recoveryFolder, "/v");
-  EXPECT_EQ(recovered.value,
-            Value(engine::ValueList{ValueMap{{"path", "/v/take.mp4"},
-                                             {"durationMs", 9000},
-                                             {"width", 1280},
-                                             {"height", 720},
-                                             {"partDurationsMs", engine::ValueList{4000, 5000}}}}));
 }
 
 TEST_F(CaptureBridgeRecordingTest, AStopDuringAPendingPauseAnswersBoth) {
