@@ -58,18 +58,10 @@ TokenReply decodeTokenReply(const std::string& body) {
   return reply;
 }
 
-// The grant itself is gone (revoked, expired, or the client no longer accepted); only a
-// new sign-in helps. Any other refusal may pass, so the tokens are kept.
-bool isRevokedGrant(const TokenPostReply& reply) {
-  if (reply.status == 401) return true;
-  if (reply.status != 400) return false;
-  try {
-    const base::Json json = base::parseJson(reply.body);
-    return json.is_object() && json.value("error", base::Json()) == "invalid_grant";
-  } catch (const base::Failure&) {
-    return false;
-  }
-}
+// Busy or failing on Google's side: a later try can succeed, so the tokens are kept. Any
+// other refusal (a revoked grant, a client no longer accepted, a malformed request) will
+// refuse every later try too; only a new sign-in helps.
+bool isTransient(int status) { return status == 429 || (status >= 500 && status <= 599); }
 
 }  // namespace
 
@@ -157,7 +149,7 @@ QCoro::Task<std::string> GoogleAuth::refresh(std::string refreshToken) {
     saveTokens();
     co_return decoded.access;
   }
-  if (isRevokedGrant(reply)) {
+  if (!isTransient(reply.status)) {
     signOut();
     co_return co_await signIn();
   }

@@ -56,8 +56,8 @@ struct GoogleAuthOptions {
 //   "Bad state: Google sign-in did not complete."   the redirect had no code or another state
 //   "TimeoutException after 0:05:00.000000: No stream event"   no redirect in time
 //   "Bad state: Token exchange failed (<status>): <body>"      the code was refused
-//   "Bad state: Token refresh failed (<status>): <body>"       a refresh failed for a reason
-//       other than a revoked grant (the tokens are kept, so a later try can succeed)
+//   "Bad state: Token refresh failed (<status>): <body>"       a refresh met a busy or
+//       failing service (429, 5xx); the tokens are kept, so a later try can succeed
 //   "Bad state: Google sign-in needs a registered client id (BREVANTA_GOOGLE_CLIENT_ID)."
 //       no client is configured; nothing is opened
 //   base::TypeError for a token reply of the wrong shape (nothing saved),
@@ -71,8 +71,8 @@ class GoogleAuth : public std::enable_shared_from_this<GoogleAuth> {
   // server, exchanges the code and saves the tokens. Gives the access token.
   QCoro::Task<std::string> signIn();
   // A valid access token: the stored one while it has more than two minutes left, else a
-  // refreshed one, else a new sign-in. A refresh refused as a revoked grant (400
-  // "invalid_grant") or as unauthorised (401) signs out and signs in again.
+  // refreshed one, else a new sign-in. A refresh refused for good (any status but 200, 429
+  // and 5xx) signs out and signs in again.
   QCoro::Task<std::string> accessToken();
   // Forgets both tokens, sets the expiry to the epoch and deletes the token file. Nothing
   // is sent to Google. Throws base::FileError when the file cannot be deleted.

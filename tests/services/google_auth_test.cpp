@@ -350,7 +350,7 @@ TEST_F(GoogleAuthTest, RefreshReplacesTheAccessTokenAndExpiryOnly) {
 }
 
 // A busy or failing token service must not cost the user the sign-in.
-TEST_F(GoogleAuthTest, RefreshThatFailsForAnotherReasonThanTheGrantKeepsTheTokens) {
+TEST_F(GoogleAuthTest, RefreshThatMeetsABusyServiceKeepsTheTokens) {
   struct Case {
     MockResponse reply;
     std::string failure;
@@ -361,8 +361,6 @@ TEST_F(GoogleAuthTest, RefreshThatFailsForAnotherReasonThanTheGrantKeepsTheToken
       {{.status = 500, .body = ""}, "Bad state: Token refresh failed (500): "},
       {{.status = 429, .body = R"({"error":"rate_limit"})"},
        R"(Bad state: Token refresh failed (429): {"error":"rate_limit"})"},
-      {{.status = 400, .body = R"({"error":"invalid_request"})"},
-       R"(Bad state: Token refresh failed (400): {"error":"invalid_request"})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failure);
@@ -394,14 +392,17 @@ TEST_F(GoogleAuthTest, RefreshWithoutAnswerKeepsTheTokens) {
   EXPECT_TRUE(auth->isSignedIn());
 }
 
-// A revoked grant cannot be refreshed: the tokens go and the browser sign-in starts.
-TEST_F(GoogleAuthTest, RevokedGrantSignsOutAndSignsInAgain) {
+// A refusal that every later try would meet too: the tokens go and the browser sign-in
+// starts, so publishing does not fail until the user disconnects by hand.
+TEST_F(GoogleAuthTest, RefusedRefreshSignsOutAndSignsInAgain) {
   const MockResponse refusals[] = {
       {.status = 400, .body = R"({"error":"invalid_grant","error_description":"Bad Request"})"},
       {.status = 401, .body = R"({"error":"unauthorized_client"})"},
+      {.status = 400, .body = R"({"error":"invalid_request"})"},
+      {.status = 403, .body = "forbidden", .contentType = "text/plain"},
   };
   for (const MockResponse& refusal : refusals) {
-    SCOPED_TRACE(refusal.status);
+    SCOPED_TRACE(refusal.body);
     writeTokens("ya29.stored", -1min);
     tokenServer_.enqueue(refusal);
     tokenServer_.enqueue({.status = 200, .body = kSignInReply});
