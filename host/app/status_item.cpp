@@ -46,8 +46,6 @@ QIcon symbolIcon(StatusSymbol symbol, const QColor& colour) {
 StatusItemController::StatusItemController(StatusItemActions actions)
     : actions_(std::move(actions)) {
   toggle_ = menu_.addAction(QString());
-  toggle_->setShortcut(QKeySequence(Qt::META | Qt::ALT | Qt::Key_R));
-  toggle_->setShortcutVisibleInContextMenu(true);
   QObject::connect(toggle_, &QAction::triggered, [this] {
     if (actions_.toggle) actions_.toggle();
   });
@@ -58,7 +56,9 @@ StatusItemController::StatusItemController(StatusItemActions actions)
   tray_.setContextMenu(&menu_);
   tray_.setToolTip(text(messages::kStatusItemName));
   apply(statusItemAppearance(false));
-  if (QSystemTrayIcon::isSystemTrayAvailable()) tray_.show();
+  // Qt docks the item once a tray is there, also one that starts later; without a tray
+  // nothing is shown.
+  tray_.show();
 }
 
 StatusItemController::~StatusItemController() { tray_.hide(); }
@@ -68,7 +68,9 @@ void StatusItemController::setRecording(bool recording) {
 }
 
 void StatusItemController::apply(const StatusItemAppearance& appearance) {
-  toggle_->setText(text(appearance.toggleTitle));
+  // The global key is only named, after a tab as menus show keys: as a shortcut of the
+  // entry Qt would call it Meta, and it would be the menu's key too.
+  toggle_->setText(text(appearance.toggleTitle) + '\t' + text(messages::kStatusItemToggleKeys));
   const QColor colour =
       appearance.tint ? QColor::fromRgbF(static_cast<float>(appearance.tint->red),
                                          static_cast<float>(appearance.tint->green),

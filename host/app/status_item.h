@@ -10,9 +10,10 @@
 namespace host {
 
 // The tray item: a record symbol named "Brevanta", red while recording, with a menu of
-// two entries — "Record" / "Stop Recording", which runs the toggle action, and "Show
-// Brevanta", which runs the show action. It is shown only when the desktop has a tray at
-// creation; its state follows setRecording either way. Main thread only.
+// two entries — "Record" / "Stop Recording" with its global key Super+Alt+R, which runs
+// the toggle action, and "Show Brevanta", which runs the show action. It is shown whenever
+// the desktop has a tray, also one that starts after the program; its state follows
+// setRecording either way. Main thread only.
 class StatusItemController final : public StatusItem {
  public:
   explicit StatusItemController(StatusItemActions actions);

@@ -82,6 +82,8 @@ inline constexpr std::string_view kStatusItemName = "Brevanta";
 inline constexpr std::string_view kStatusItemRecord = "Record";
 inline constexpr std::string_view kStatusItemStopRecording = "Stop Recording";
 inline constexpr std::string_view kStatusItemShow = "Show Brevanta";
+// The global key of the tray's first entry, named as the desktop names keys.
+inline constexpr std::string_view kStatusItemToggleKeys = "Super+Alt+R";
 
 // Size menu of the camera bubble.
 inline constexpr std::string_view kBubbleSizeSmall = "Small";

@@ -1,4 +1,5 @@
-// The tray item's two states and its menu, apart from any tray (the test desktop has none).
+// The tray item's two states and its menu, apart from any tray (the test desktop has none;
+// a tray that starts later is tested among the exclusive tests).
 #include <optional>
 
 #include <QSystemTrayIcon>
@@ -25,19 +26,20 @@ TEST(StatusItemStateTest, IdleAndRecordingLooks) {
 TEST(StatusItemControllerTest, MenuFollowsTheRecorderAndRunsItsActions) {
   int toggles = 0, shows = 0;
   StatusItemController item(StatusItemActions{[&] { ++toggles; }, [&] { ++shows; }});
-  EXPECT_EQ(item.trayIcon().isVisible(), QSystemTrayIcon::isSystemTrayAvailable());
+  EXPECT_TRUE(item.trayIcon().isVisible()) << "shown as soon as a tray is there";
   EXPECT_EQ(item.trayIcon().toolTip(), "Brevanta");
   ASSERT_EQ(item.trayIcon().contextMenu()->actions().size(), 2);
   EXPECT_EQ(item.showEntry().text(), "Show Brevanta");
-  EXPECT_EQ(item.toggleEntry().text(), "Record");
+  // The global key as the desktop names it, in the menu's key column.
+  EXPECT_EQ(item.toggleEntry().text(), "Record\tSuper+Alt+R");
 
   // A stop that has begun turns the item back, whatever the stop's outcome.
   const QIcon idleIcon = item.trayIcon().icon();
   item.setRecording(true);
-  EXPECT_EQ(item.toggleEntry().text(), "Stop Recording");
+  EXPECT_EQ(item.toggleEntry().text(), "Stop Recording\tSuper+Alt+R");
   EXPECT_NE(item.trayIcon().icon().pixmap(32).toImage(), idleIcon.pixmap(32).toImage());
   item.setRecording(false);
-  EXPECT_EQ(item.toggleEntry().text(), "Record");
+  EXPECT_EQ(item.toggleEntry().text(), "Record\tSuper+Alt+R");
   EXPECT_EQ(item.trayIcon().icon().pixmap(32).toImage(), idleIcon.pixmap(32).toImage());
 
   item.toggleEntry().trigger();
