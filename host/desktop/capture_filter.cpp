@@ -19,6 +19,7 @@ CaptureFilter makeCaptureFilter(const ShareableContent& content, std::string_vie
                                 std::int64_t id, std::optional<std::int64_t> cameraBubbleToKeep,
                                 std::optional<std::string_view> ownClass) {
   CaptureFilter filter;
+  filter.pointPixelScale = static_cast<float>(content.pointPixelScale);
   if (kind == "display" || kind == "region") {
     const auto display = std::find_if(content.displays.begin(), content.displays.end(),
                                       [id](const auto& d) { return std::int64_t(d.id) == id; });
@@ -27,7 +28,7 @@ CaptureFilter makeCaptureFilter(const ShareableContent& content, std::string_vie
     }
     filter.target = CaptureFilter::Target::display;
     filter.id = display->id;
-    filter.contentRect = display->frame;
+    filter.frame = display->frame;
     for (const ShareableWindow& window : content.windows) {
       const bool kept = cameraBubbleToKeep && std::int64_t(window.id) == *cameraBubbleToKeep;
       if (isOwn(window, ownClass) && !kept) filter.excludedWindows.push_back(window.id);
@@ -41,15 +42,27 @@ CaptureFilter makeCaptureFilter(const ShareableContent& content, std::string_vie
   }
   filter.target = CaptureFilter::Target::window;
   filter.id = window->id;
-  filter.contentRect = window->frame;
+  filter.frame = window->frame;
   return filter;
 }
 
 PixelSize outputPixelSize(const CaptureFilter& filter, const std::optional<PointRect>& region,
                           double longestEdge) {
-  const PointRect& base = region ? *region : filter.contentRect;
-  return pixelSizeFor(double(base.width), double(base.height),
-                      static_cast<double>(filter.pointPixelScale), longestEdge);
+  const double scale = static_cast<double>(filter.pointPixelScale);
+  if (region) {
+    return pixelSizeFor(double(region->width), double(region->height), scale, longestEdge);
+  }
+  // The frame is in pixels already: its points times the scale.
+  return pixelSizeFor(double(filter.frame.width), double(filter.frame.height), 1.0, longestEdge);
+}
+
+PixelRect capturedPixels(const CaptureFilter& filter, const std::optional<PointRect>& region) {
+  const bool display = filter.target == CaptureFilter::Target::display;
+  const PixelRect origin{display ? filter.frame.x : 0, display ? filter.frame.y : 0,
+                         filter.frame.width, filter.frame.height};
+  if (!region) return origin;
+  const PixelRect part = pixelsOf(*region, static_cast<double>(filter.pointPixelScale));
+  return {origin.x + part.x, origin.y + part.y, part.width, part.height};
 }
 
 }  // namespace host

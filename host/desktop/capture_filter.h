@@ -16,9 +16,11 @@ struct CaptureFilter {
   enum class Target { display, window };
 
   Target target = Target::display;
-  std::uint32_t id = 0;        // the display's or the window's identifier
-  PointRect contentRect;       // the display's or the window's frame in the root window
-  float pointPixelScale = 1.0f;
+  std::uint32_t id = 0;  // the display's or the window's identifier
+  // The display's or the window's frame in the root window; its content rectangle in
+  // points is this divided by pointPixelScale.
+  PixelRect frame;
+  float pointPixelScale = 1.0f;  // pixels a point
   // Display filters only: our own windows that were on screen when the filter was made.
   // An X server without a compositor of ours cannot hide them, so recordings show them
   // as they are on screen; the list is kept for callers that can.
@@ -34,9 +36,14 @@ CaptureFilter makeCaptureFilter(const ShareableContent& content, std::string_vie
                                 std::int64_t id, std::optional<std::int64_t> cameraBubbleToKeep,
                                 std::optional<std::string_view> ownClass = kOwnWindowClass);
 
-// The recorded size: the region when given, else the filter's content, in pixels, capped
-// at `longestEdge` (pixelSizeFor).
+// The recorded size: the region (points) when given, else the filter's content, in
+// pixels, capped at `longestEdge` (pixelSizeFor).
 PixelSize outputPixelSize(const CaptureFilter& filter, const std::optional<PointRect>& region,
                           double longestEdge);
+
+// What a capture of `filter` covers, in pixels: for a display, a rectangle of the root
+// window (the display's frame, or the region measured in points from its top-left
+// corner); for a window, one of the window's own pixels (all of them, or the region).
+PixelRect capturedPixels(const CaptureFilter& filter, const std::optional<PointRect>& region);
 
 }  // namespace host

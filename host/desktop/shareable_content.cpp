@@ -21,6 +21,7 @@ WindowRole roleOf(xcb::WindowRole role) {
 ShareableContent queryShareableContent() {
   const xcb::Connection connection = xcb::Connection::open();
   ShareableContent content;
+  content.pointPixelScale = xcb::desktopPointPixelScale(connection);
   for (const xcb::Monitor& monitor : xcb::activeMonitors(connection)) {
     content.displays.push_back(
         {monitor.nameAtom, monitor.name, {monitor.x, monitor.y, monitor.width, monitor.height}});

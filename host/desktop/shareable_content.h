@@ -15,7 +15,7 @@ namespace host {
 struct ShareableDisplay {
   std::uint32_t id = 0;
   std::string name;
-  PointRect frame;  // in the root window
+  PixelRect frame;  // in the root window
 };
 
 enum class WindowRole { normal, dialog, other };
@@ -23,7 +23,7 @@ enum class WindowRole { normal, dialog, other };
 // One viewable window of the window manager's list.
 struct ShareableWindow {
   std::uint32_t id = 0;
-  PointRect frame;  // the client area in the root window
+  PixelRect frame;  // the client area in the root window
   WindowRole role = WindowRole::normal;
   std::optional<std::string> owner;  // the program's class (WM_CLASS); absent when unset
   std::string title;                 // may be empty
@@ -33,6 +33,9 @@ struct ShareableWindow {
 struct ShareableContent {
   std::vector<ShareableDisplay> displays;  // in the server's order
   std::vector<ShareableWindow> windows;    // front to back
+  // Pixels a point, the same on every display (xcb::desktopPointPixelScale): 2 on a 200 %
+  // desktop, where the toolkit's windows and the region picker's answers count in points.
+  double pointPixelScale = 1;
 };
 
 // The class our own windows carry, by which they are told apart from other programs'.

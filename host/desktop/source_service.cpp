@@ -13,23 +13,26 @@
 namespace host {
 namespace {
 
-constexpr std::int64_t kMinimumWindowWidth = 200;  // pixels
+constexpr std::int64_t kMinimumWindowWidth = 200;  // points
 constexpr std::int64_t kMinimumWindowHeight = 150;
 
 bool isOwn(const ShareableWindow& window, const OwnProgram& own) {
   return *window.owner == own.windowClass || (window.pid && *window.pid == own.pid);
 }
 
-bool isListable(const ShareableWindow& window, const OwnProgram& own) {
+bool isListable(const ShareableWindow& window, const OwnProgram& own, double pointPixelScale) {
   return (window.role == WindowRole::normal || window.role == WindowRole::dialog) &&
-         window.frame.width >= kMinimumWindowWidth &&
-         window.frame.height >= kMinimumWindowHeight && window.owner && !window.owner->empty() &&
-         !isOwn(window, own);
+         double(window.frame.width) >= double(kMinimumWindowWidth) * pointPixelScale &&
+         double(window.frame.height) >= double(kMinimumWindowHeight) * pointPixelScale &&
+         window.owner && !window.owner->empty() && !isOwn(window, own);
 }
 
-std::string displayLabel(std::size_t number, const ShareableDisplay& display) {
-  return "Display " + std::to_string(number) + " (" + std::to_string(display.frame.width) +
-         "\u00d7" + std::to_string(display.frame.height) + ")";
+// The size in points, as the desktop's other programs state it.
+std::string displayLabel(std::size_t number, const ShareableDisplay& display,
+                         double pointPixelScale) {
+  const PointRect frame = pointsOf(display.frame, pointPixelScale);
+  return "Display " + std::to_string(number) + " (" + std::to_string(frame.width) + "\u00d7" +
+         std::to_string(frame.height) + ")";
 }
 
 std::string windowLabel(const ShareableWindow& window) {
@@ -43,10 +46,13 @@ std::vector<SourceEntry> listableSources(const ShareableContent& content, const 
   std::vector<SourceEntry> entries;
   for (std::size_t i = 0; i < content.displays.size(); ++i) {
     const ShareableDisplay& display = content.displays[i];
-    entries.push_back({"display", display.id, displayLabel(i + 1, display)});
+    entries.push_back(
+        {"display", display.id, displayLabel(i + 1, display, content.pointPixelScale)});
   }
   for (const ShareableWindow& window : content.windows) {
-    if (isListable(window, own)) entries.push_back({"window", window.id, windowLabel(window)});
+    if (isListable(window, own, content.pointPixelScale)) {
+      entries.push_back({"window", window.id, windowLabel(window)});
+    }
   }
   return entries;
 }

@@ -22,9 +22,9 @@ struct OwnProgram {
 };
 
 // The listing of `content`: every display in order, labelled "Display n (w×h)" with n
-// counted from 1; then, front to back, every normal or dialog window of at least
-// 200 × 150 pixels that names its program (WM_CLASS) and is not `own`'s, labelled with the
-// program's name, followed by " — " and the title when it has one.
+// counted from 1 and its size in points; then, front to back, every normal or dialog
+// window of at least 200 × 150 points that names its program (WM_CLASS) and is not `own`'s,
+// labelled with the program's name, followed by " — " and the title when it has one.
 std::vector<SourceEntry> listableSources(const ShareableContent& content, const OwnProgram& own);
 
 // The X server's displays and windows and the sound server's microphones. Main thread only;

@@ -23,7 +23,7 @@ int toCoordinate(std::int64_t value) {
   return static_cast<int>(std::clamp(value, -kLimit, kLimit));
 }
 
-QRect toRect(const PointRect& rect) {
+QRect toRect(const PixelRect& rect) {
   return QRect(toCoordinate(rect.x), toCoordinate(rect.y), toCoordinate(rect.width),
                toCoordinate(rect.height));
 }
@@ -38,23 +38,17 @@ struct GrabPlan {
 
 GrabPlan planGrab(const xcb::Connection& connection, const CaptureFilter& filter,
                   const std::optional<RegionRect>& region) {
-  const QRect content = toRect(filter.contentRect);
   const QRect screen = xcb::screenArea(connection);
   GrabPlan plan;
+  plan.wanted = toRect(capturedPixels(filter, region));
   if (filter.target == CaptureFilter::Target::display) {
     plan.drawable = connection.root();
     plan.onScreen = screen;
-    plan.wanted = content;
   } else {
     // A window is grabbed from its own pixels, so its coordinates start at its corner.
+    const QRect frame = toRect(filter.frame);
     plan.drawable = filter.id;
-    plan.onScreen = screen.translated(-content.topLeft()) & QRect(QPoint(0, 0), content.size());
-    plan.wanted = QRect(QPoint(0, 0), content.size());
-  }
-  if (region) {
-    plan.wanted = QRect(plan.wanted.x() + toCoordinate(region->x),
-                        plan.wanted.y() + toCoordinate(region->y), toCoordinate(region->width),
-                        toCoordinate(region->height));
+    plan.onScreen = screen.translated(-frame.topLeft()) & QRect(QPoint(0, 0), frame.size());
   }
   return plan;
 }
@@ -97,7 +91,8 @@ engine::ByteBuffer captureSourceThumbnail(const SourceThumbnailRequest& request)
       makeCaptureFilter(queryShareableContent(), request.kind, request.id, std::nullopt);
   const xcb::Connection connection = xcb::Connection::open();
   const GrabPlan plan = planGrab(connection, filter, request.region);
-  const PointRect base{plan.wanted.x(), plan.wanted.y(), plan.wanted.width(), plan.wanted.height()};
+  const PointRect base =
+      request.region ? *request.region : pointsOf(filter.frame, filter.pointPixelScale);
   return encodePng(render(connection, plan, sourceThumbnailSize(request.maxWidth, base)));
 }
 

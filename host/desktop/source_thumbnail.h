@@ -21,7 +21,8 @@ inline constexpr int kMaxSourceThumbnailSide = 8192;
 QSize sourceThumbnailSize(std::int64_t maxWidth, const PointRect& base);
 
 // One grab of the display, the region of it, or the window that `request` names, as it is
-// on screen now (a region is measured from the display's or the window's top-left corner),
+// on screen now (a region is measured in points from the display's or the window's
+// top-left corner),
 // scaled to sourceThumbnailSize and encoded as PNG. Whatever of it lies off the screen
 // stays black. Blocking, a few round trips to the X server; any thread. Throws CaptureError
 // ("Display no longer available.", "Window no longer available — was it closed?", a failure

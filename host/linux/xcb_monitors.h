@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace host::xcb {
@@ -22,5 +23,13 @@ struct Monitor {
 // The active monitors in the server's order. A server without RandR monitors gives the
 // whole root window as one monitor named after the screen.
 std::vector<Monitor> activeMonitors(const Connection& connection);
+
+// Pixels a point of the whole desktop: its "Xft.dpi" resource over 96, as the toolkits
+// scale their windows by it (192 is a 200 % desktop); 1 when the resource is not set to a
+// positive whole number. X has one such setting for all monitors.
+double desktopPointPixelScale(const Connection& connection);
+
+// The "Xft.dpi" scale of a resource database text ("name:\tvalue" lines), as above.
+double pointPixelScaleOfResources(std::string_view resources);
 
 }  // namespace host::xcb

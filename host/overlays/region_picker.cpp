@@ -79,27 +79,31 @@ class RegionSelectView final : public QWidget {
   RegionSelection selection_;
 };
 
-std::int64_t monitorDisplayId(const QScreen& screen) {
+PickerDisplay monitorOf(const QScreen& screen) {
   try {
     const ShareableContent content = queryShareableContent();
-    const QRect frame = screen.geometry();
+    // The toolkit keeps a screen's corner where the X server has it and scales its size.
+    const QRect logical = screen.geometry();
+    const QSize size = (QSizeF(logical.size()) * screen.devicePixelRatio()).toSize();
+    const PixelRect frame{logical.x(), logical.y(), size.width(), size.height()};
     for (const ShareableDisplay& display : content.displays) {
-      if (QString::fromStdString(display.name) == screen.name()) return display.id;
-    }
-    for (const ShareableDisplay& display : content.displays) {
-      if (display.frame == PointRect{frame.x(), frame.y(), frame.width(), frame.height()}) {
-        return display.id;
+      if (QString::fromStdString(display.name) == screen.name()) {
+        return {display.id, content.pointPixelScale};
       }
     }
+    for (const ShareableDisplay& display : content.displays) {
+      if (display.frame == frame) return {display.id, content.pointPixelScale};
+    }
+    return {0, content.pointPixelScale};
   } catch (const std::exception& failure) {
     // The answer still names the rectangle; the recorder then refuses the unknown display.
     base::debugLog(std::string("region picker: no display list: ") + failure.what());
   }
-  return 0;
+  return {};
 }
 
-ScreenRegionPicker::ScreenRegionPicker(DisplayIdLookup displayIdOf)
-    : displayIdOf_(std::move(displayIdOf)) {}
+ScreenRegionPicker::ScreenRegionPicker(PickerDisplayLookup displayOf)
+    : displayOf_(std::move(displayOf)) {}
 
 ScreenRegionPicker::~ScreenRegionPicker() { delete sheet_.data(); }
 
@@ -108,10 +112,14 @@ void ScreenRegionPicker::pick(std::function<void(std::optional<PickedRegion>)> c
   QScreen* screen = mainScreen();
   if (screen == nullptr) return completion(std::nullopt);
   completion_ = std::move(completion);
-  const std::int64_t displayId = displayIdOf_(*screen);
-  sheet_ = new RegionSelectView(*screen, [this, displayId](std::optional<QRectF> rect) {
-    finish(rect, displayId);
-  });
+  const PickerDisplay display = displayOf_(*screen);
+  // The sheet counts in the toolkit's device-independent pixels and the answer in the
+  // desktop's points: the same, unless the toolkit was told another scale than the desktop.
+  const double pointsPerUnit = screen->devicePixelRatio() / display.pointPixelScale;
+  sheet_ = new RegionSelectView(
+      *screen, [this, display, pointsPerUnit](std::optional<QRectF> rect) {
+        finish(rect, display.id, pointsPerUnit);
+      });
   sheet_->showFullScreen();
   sheet_->raise();
   sheet_->activateWindow();
@@ -119,12 +127,17 @@ void ScreenRegionPicker::pick(std::function<void(std::optional<PickedRegion>)> c
 
 QWidget* ScreenRegionPicker::sheet() const { return sheet_.data(); }
 
-void ScreenRegionPicker::finish(const std::optional<QRectF>& rect, std::int64_t displayId) {
+void ScreenRegionPicker::finish(const std::optional<QRectF>& rect, std::int64_t displayId,
+                                double pointsPerUnit) {
   // The sheet's own event ends the pick, so it goes once that event is done.
   sheet_->hide();
   sheet_->deleteLater();
   sheet_ = nullptr;
-  if (completion_) std::exchange(completion_, nullptr)(pickedRegion(rect, displayId));
+  std::optional<QRectF> inPoints;
+  if (rect) {
+    inPoints = QRectF(rect->topLeft() * pointsPerUnit, rect->size() * pointsPerUnit);
+  }
+  if (completion_) std::exchange(completion_, nullptr)(pickedRegion(inPoints, displayId));
 }
 
 }  // namespace host

@@ -18,15 +18,19 @@ namespace host {
 
 class RegionSelectView;
 
-// The display id of a screen as the source listing reports it; 0 when it has none.
-using DisplayIdLookup = std::function<std::int64_t(const QScreen&)>;
+// What the picker needs of the display a screen shows.
+struct PickerDisplay {
+  std::int64_t id = 0;  // as the source listing reports it; 0 when it has none
+  double pointPixelScale = 1;  // the desktop's pixels a point
+};
+using PickerDisplayLookup = std::function<PickerDisplay(const QScreen&)>;
 
-// The id of the X monitor that `screen` shows, matched by name, else by frame.
-std::int64_t monitorDisplayId(const QScreen& screen);
+// The X monitor that `screen` shows, matched by name, else by frame.
+PickerDisplay monitorOf(const QScreen& screen);
 
 class ScreenRegionPicker final : public RegionPicker {
  public:
-  explicit ScreenRegionPicker(DisplayIdLookup displayIdOf = monitorDisplayId);
+  explicit ScreenRegionPicker(PickerDisplayLookup displayOf = monitorOf);
   ~ScreenRegionPicker() override;
 
   void pick(std::function<void(std::optional<PickedRegion>)> completion) override;
@@ -35,9 +39,9 @@ class ScreenRegionPicker final : public RegionPicker {
   QWidget* sheet() const;
 
  private:
-  void finish(const std::optional<QRectF>& rect, std::int64_t displayId);
+  void finish(const std::optional<QRectF>& rect, std::int64_t displayId, double pointsPerUnit);
 
-  DisplayIdLookup displayIdOf_;
+  PickerDisplayLookup displayOf_;
   std::function<void(std::optional<PickedRegion>)> completion_;
   // Owned: deleted when the pick ends (later, as its own event may be the end).
   QPointer<RegionSelectView> sheet_;

@@ -23,12 +23,9 @@ const char* nameOf(auto state) {
 // window (the display, or the region measured from the display's top-left corner).
 ScreenArea screenArea(const CaptureFilter& filter, const std::optional<PointRect>& region) {
   if (filter.target == CaptureFilter::Target::window) {
-    return {filter.id, {0, 0, filter.contentRect.width, filter.contentRect.height}};
+    return {filter.id, {0, 0, filter.frame.width, filter.frame.height}};
   }
-  if (!region) return {std::nullopt, filter.contentRect};
-  return {std::nullopt,
-          {filter.contentRect.x + region->x, filter.contentRect.y + region->y, region->width,
-           region->height}};
+  return {std::nullopt, capturedPixels(filter, region)};
 }
 
 struct Started {

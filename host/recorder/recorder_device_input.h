@@ -15,7 +15,7 @@ namespace host {
 // What the screen grabber captures: a rectangle of the root window, or one window.
 struct ScreenArea {
   std::optional<std::uint32_t> window;  // when set, the window's own contents
-  PointRect rect;                       // root-window pixels; for a window, its size
+  PixelRect rect;                       // in the root window; for a window, its size
 };
 
 // Opens x11grab for `area` at `framesPerSecond` (at least 1), cursor drawn. Throws ff::Error.

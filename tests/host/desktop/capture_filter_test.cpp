@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "host/contract/capture_error.h"
+#include "host/linux/xcb_monitors.h"
 #include "support/run_task.h"
 
 namespace host {
@@ -51,7 +52,7 @@ TEST(CaptureFilter, DisplayLeavesOutOwnWindowsButKeepsTheBubble) {
     const CaptureFilter filter = makeCaptureFilter(sampleContent(), c.kind, 102, c.bubble, c.ownClass);
     EXPECT_EQ(filter.target, CaptureFilter::Target::display) << c.name;
     EXPECT_EQ(filter.id, 102u) << c.name;
-    EXPECT_EQ(filter.contentRect, (PointRect{1512, 0, 1920, 1080})) << c.name;
+    EXPECT_EQ(filter.frame, (PixelRect{1512, 0, 1920, 1080})) << c.name;
     EXPECT_EQ(filter.excludedWindows, c.excluded) << c.name;
   }
 }
@@ -61,7 +62,7 @@ TEST(CaptureFilter, AnyOtherKindSelectsOneWindowEvenOurOwn) {
     const CaptureFilter filter = makeCaptureFilter(sampleContent(), kind, 7, std::nullopt);
     EXPECT_EQ(filter.target, CaptureFilter::Target::window) << kind;
     EXPECT_EQ(filter.id, 7u);
-    EXPECT_EQ(filter.contentRect, (PointRect{10, 20, 800, 600}));
+    EXPECT_EQ(filter.frame, (PixelRect{10, 20, 800, 600}));
     EXPECT_TRUE(filter.excludedWindows.empty());
   }
 }
@@ -82,6 +83,67 @@ TEST(CaptureFilter, PixelSizeUsesTheRegionWhenGiven) {
   EXPECT_EQ(outputPixelSize(filter, std::nullopt, 756), (PixelSize{756, 490}));
 }
 
+// On a 200 % desktop a region counts in points, two pixels each: it is grabbed and sized
+// in pixels from the display's corner, while frames are pixels already.
+TEST(CaptureFilter, OnAScaledDesktopRegionsArePointsAndFramesPixels) {
+  ShareableContent content = sampleContent();
+  content.pointPixelScale = 2;
+  content.displays = {{101, "DP-1", {0, 0, 3024, 1964}}, {102, "HDMI-1", {3024, 0, 3840, 2160}}};
+  struct Case {
+    const char* what;
+    std::string kind;
+    std::int64_t id;
+    std::optional<PointRect> region;
+    PixelRect captured;
+    PixelSize size;
+  };
+  const Case cases[] = {
+      {"a whole display, capped", "display", 101, std::nullopt, {0, 0, 3024, 1964}, {1920, 1246}},
+      {"a region of the second display", "region", 102, PointRect{10, 20, 641, 361},
+       {3044, 40, 1282, 722}, {1282, 722}},
+      {"a region of the first display, capped", "region", 101, PointRect{100, 200, 1200, 600},
+       {200, 400, 2400, 1200}, {1920, 960}},
+      {"a window, in its own pixels", "window", 8, std::nullopt, {0, 0, 800, 600}, {800, 600}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CaptureFilter filter = makeCaptureFilter(content, c.kind, c.id, std::nullopt);
+    EXPECT_EQ(filter.pointPixelScale, 2.0f);
+    EXPECT_EQ(capturedPixels(filter, c.region), c.captured);
+    EXPECT_EQ(outputPixelSize(filter, c.region, 1920), c.size);
+  }
+}
+
+TEST(PointRect, ScalesByItsEdgesSoNeighboursStayNeighbours) {
+  EXPECT_EQ(pixelsOf(PointRect{100, 200, 400, 300}, 2), (PixelRect{200, 400, 800, 600}));
+  EXPECT_EQ(pixelsOf(PointRect{1, 1, 1, 1}, 1.5), (PixelRect{2, 2, 1, 1}));  // 1.5 to 3
+  EXPECT_EQ(pixelsOf(PointRect{2, 0, 1, 1}, 1.5), (PixelRect{3, 0, 2, 2}));  // 3 to 4.5
+  EXPECT_EQ(pointsOf(PixelRect{3024, 0, 3840, 2160}, 2), (PointRect{1512, 0, 1920, 1080}));
+  constexpr std::int64_t kLimit = std::int64_t{1} << 40;
+  EXPECT_EQ(pixelsOf(PointRect{INT64_MAX, 0, INT64_MAX, 1}, 2),
+            (PixelRect{2 * kLimit, 0, 2 * kLimit, 2}))
+      << "absurd values are limited, so nothing overflows";
+}
+
+TEST(ShareableContent, PointsAreTheDesktopsDpiOver96) {
+  const struct {
+    const char* resources;
+    double scale;
+  } cases[] = {
+      {"Xft.dpi:\t192\n", 2},
+      {"Xcursor.size:\t24\nXft.dpi:\t144\nXft.antialias:\t1\n", 1.5},
+      {"Xft.dpi: 120", 1.25},
+      {"", 1},
+      {"Xft.dpi:\tlarge\n", 1},
+      {"Xft.dpi:\t0\n", 1},
+      {"Xft.dpi:\t96.5\n", 1},
+      {"Xft.dpi:\t192\nXft.dpi:\t96\n", 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(xcb::pointPixelScaleOfResources(c.resources), c.scale) << c.resources;
+  }
+}
+
 // Needs the X server and window manager of the test desktop.
 TEST(ShareableContent, ListsTheMonitorAndAShownWindow) {
   QWidget probe;
@@ -99,7 +161,8 @@ TEST(ShareableContent, ListsTheMonitorAndAShownWindow) {
     return found != nullptr;
   }));
   ASSERT_FALSE(content.displays.empty());
-  EXPECT_EQ(content.displays.front().frame, (PointRect{0, 0, 1920, 1080}));
+  EXPECT_EQ(content.displays.front().frame, (PixelRect{0, 0, 1920, 1080}));
+  EXPECT_EQ(content.pointPixelScale, 1.0) << "the test desktop is not scaled";
   EXPECT_NE(content.displays.front().id, 0u);
   EXPECT_EQ(found->title, "shareable content probe");
   EXPECT_EQ(found->frame.width, 640);

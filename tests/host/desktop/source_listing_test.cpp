@@ -61,6 +61,22 @@ TEST(SourceListing, DisplaysThenTheWindowsAUserCanRecord) {
   EXPECT_EQ(seen, expected);
 }
 
+// On a 200 % desktop the sizes of the listing are points, two pixels each.
+TEST(SourceListing, OnAScaledDesktopSizesArePoints) {
+  ShareableContent content;
+  content.pointPixelScale = 2;
+  content.displays = {{101, "DP-1", {0, 0, 3024, 1964}}};
+  content.windows = {window(1, 400, 300, "Exact", "smallest listed"),
+                     window(2, 399, 600, "Narrow", "199.5 points wide"),
+                     window(3, 800, 299, "Short", "149.5 points high")};
+  std::vector<std::string> labels;
+  for (const SourceEntry& e : listableSources(content, {"Brevanta", 4242})) {
+    labels.push_back(e.label);
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{"Display 1 (1512\u00d7982)",
+                                              "Exact \u2014 smallest listed"}));
+}
+
 struct LiveSources : ::testing::Test {
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display";

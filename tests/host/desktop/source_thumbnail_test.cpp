@@ -63,7 +63,7 @@ struct LiveThumbnails : ::testing::Test {
 TEST_F(LiveThumbnails, DisplayAndRegionFollowTheHeightRule) {
   const auto id = static_cast<std::int64_t>(display.id);
   const QImage whole = thumbnail({{"kind", "display"}, {"id", id}});
-  EXPECT_EQ(whole.size(), sourceThumbnailSize(360, display.frame));
+  EXPECT_EQ(whole.size(), sourceThumbnailSize(360, pointsOf(display.frame, 1)));
 
   const QImage region = thumbnail(
       {{"kind", "region"}, {"id", id}, {"rx", 10}, {"ry", 20}, {"rw", 640}, {"rh", 480}});
@@ -72,7 +72,7 @@ TEST_F(LiveThumbnails, DisplayAndRegionFollowTheHeightRule) {
   // Without all four keys there is no region.
   const QImage incomplete = thumbnail(
       {{"kind", "display"}, {"id", id}, {"maxWidth", 200}, {"rx", 0}, {"ry", 0}, {"rw", 10}});
-  EXPECT_EQ(incomplete.size(), sourceThumbnailSize(200, display.frame));
+  EXPECT_EQ(incomplete.size(), sourceThumbnailSize(200, pointsOf(display.frame, 1)));
 
   // A region reaching past the screen keeps its size; what lies outside is black.
   const QImage overhanging = thumbnail({{"kind", "display"}, {"id", id}, {"maxWidth", 100},

@@ -400,9 +400,10 @@ class RedWindow {
     widget_.show();
   }
   std::uint32_t id() { return static_cast<std::uint32_t>(widget_.winId()); }
-  // Waits until the window manager lists it, then gives it a moment to paint.
-  std::optional<PointRect> frame() {
-    std::optional<PointRect> found;
+  // Waits until the window manager lists it, then gives it a moment to paint. The test
+  // desktop is not scaled, so its pixels are points too.
+  std::optional<PixelRect> frame() {
+    std::optional<PixelRect> found;
     testing_support::processEventsUntil([&] {
       for (const auto& w : queryShareableContent().windows) {
         if (w.id == id()) found = w.frame;
@@ -448,7 +449,7 @@ TEST_F(RecorderTest, RecordsOneWindowAtItsOwnSize) {
 
 TEST_F(RecorderTest, RecordsARegionMeasuredFromTheDisplaysTopLeft) {
   RedWindow window;
-  const std::optional<PointRect> frame = window.frame();
+  const std::optional<PixelRect> frame = window.frame();
   ASSERT_TRUE(frame);
   StartRequest request = displayRequest();
   request.kind = "region";
