@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <limits>
 #include <random>
 
 #include "base/errors.h"
@@ -82,6 +85,36 @@ std::filesystem::path writeTarget(const std::filesystem::path& path) {
   throw FileError("Cannot resolve link", path.string(), ELOOP);
 }
 
+// Reads from `fd` to its end, or until more than `limit` bytes have come.
+std::string readAll(int fd, const std::filesystem::path& path, std::size_t expected,
+                    std::size_t limit) {
+  std::string contents;
+  contents.reserve(std::min(expected, limit));
+  char buffer[65536];
+  while (contents.size() <= limit) {
+    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      throw FileError("Cannot read file", path.string(), errno);
+    }
+    if (count == 0) break;
+    contents.append(buffer, static_cast<std::size_t>(count));
+  }
+  return contents;
+}
+
+std::string sizeText(std::size_t bytes) {
+  constexpr std::size_t kMebibyte = 1024 * 1024;
+  if (bytes % kMebibyte == 0) return std::to_string(bytes / kMebibyte) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+std::chrono::system_clock::time_point timeOf(const struct timespec& time) {
+  return std::chrono::system_clock::time_point(
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(
+          std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec)));
+}
+
 }  // namespace
 
 void writeFileAtomically(const std::filesystem::path& requestedPath, std::string_view contents,
@@ -110,22 +143,29 @@ void writeFileAtomically(const std::filesystem::path& requestedPath, std::string
 std::string readFile(const std::filesystem::path& path) {
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) throw FileError("Cannot open file", path.string(), errno);
-  std::string contents;
   struct stat info {};
-  if (::fstat(fd.get(), &info) == 0 && info.st_size > 0) {
-    contents.reserve(static_cast<std::size_t>(info.st_size));
+  const bool sized = ::fstat(fd.get(), &info) == 0 && info.st_size > 0;
+  const std::size_t expected = sized ? static_cast<std::size_t>(info.st_size) : 0;
+  return readAll(fd.get(), path, expected, std::numeric_limits<std::size_t>::max());
+}
+
+RegularFile readRegularFile(const std::filesystem::path& path, std::size_t maxBytes) {
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) throw FileError("Cannot open file", path.string(), errno);
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) throw FileError("Cannot read file", path.string(), errno);
+  if (!S_ISREG(info.st_mode)) {
+    throw FileError("Cannot read file", path.string(), "not a regular file");
   }
-  char buffer[65536];
-  while (true) {
-    const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      throw FileError("Cannot read file", path.string(), errno);
-    }
-    if (count == 0) break;
-    contents.append(buffer, static_cast<std::size_t>(count));
-  }
-  return contents;
+  const auto tooLarge = [&] {
+    return FileError("Cannot read file", path.string(), "larger than " + sizeText(maxBytes));
+  };
+  if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) throw tooLarge();
+  RegularFile file{.modified = timeOf(info.st_mtim)};
+  // The file may grow while it is read; the limit holds for what is read too.
+  file.bytes = readAll(fd.get(), path, static_cast<std::size_t>(info.st_size), maxBytes);
+  if (file.bytes.size() > maxBytes) throw tooLarge();
+  return file;
 }
 
 bool fileExists(const std::filesystem::path& path) {
@@ -138,6 +178,15 @@ void createFolders(const std::filesystem::path& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) throw FileError("Creation failed", folder.string(), error.value());
+}
+
+std::string firstFreeName(const std::function<std::string(int number)>& candidate,
+                          const std::function<bool(const std::string& name)>& isTaken) {
+  for (int number = 1; number <= kMaxNameCandidates; ++number) {
+    std::string name = candidate(number);
+    if (!isTaken(name)) return name;
+  }
+  throw FileError("No free file name", candidate(1), EEXIST);
 }
 
 }  // namespace base

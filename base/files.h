@@ -1,6 +1,9 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,10 +23,30 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view con
 // The whole file as bytes.
 std::string readFile(const std::filesystem::path& path);
 
+struct RegularFile {
+  std::string bytes;
+  std::chrono::system_clock::time_point modified;
+};
+
+// The whole of a regular file of at most `maxBytes` bytes, with its modification time, for
+// files named by others. Opened without blocking and checked on the open descriptor, so a
+// FIFO or a device in the file's place can neither stall the caller nor feed it without
+// end: those fail with FileError, as does a larger file.
+RegularFile readRegularFile(const std::filesystem::path& path, std::size_t maxBytes);
+
 // True when `path` names something that is not a directory (symbolic links followed).
 bool fileExists(const std::filesystem::path& path);
 
 // Creates `folder` with every missing parent; an existing folder is fine. Throws FileError.
 void createFolders(const std::filesystem::path& folder);
+
+// The most names firstFreeName tries.
+inline constexpr int kMaxNameCandidates = 10000;
+
+// The first of candidate(1), candidate(2), … that `isTaken` calls free. At most
+// kMaxNameCandidates are tried, so a check that never finds one free cannot loop forever;
+// then FileError (EEXIST) names candidate(1).
+std::string firstFreeName(const std::function<std::string(int number)>& candidate,
+                          const std::function<bool(const std::string& name)>& isTaken);
 
 }  // namespace base

@@ -1,16 +1,9 @@
 #include "core/library/library_store.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
-#include <optional>
 
 #include "base/errors.h"
-#include "base/file_descriptor.h"
 #include "base/files.h"
 #include "base/json.h"
 #include "base/json_fields.h"
@@ -24,45 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A project file is a few hundred kilobytes even for a take of hours; anything far larger
-// is not one, and reading it whole would stall the interface.
-constexpr off_t kMaxSidecarBytes = 64 * 1024 * 1024;
 // Below this many files a helper would cost more than it saves.
 constexpr std::size_t kFilesPerJob = 16;
-
-struct SidecarBytes {
-  std::string bytes;
-  std::chrono::system_clock::time_point modified;
-};
-
-std::chrono::system_clock::time_point timeOf(const struct timespec& time) {
-  return std::chrono::system_clock::time_point(
-      std::chrono::duration_cast<std::chrono::system_clock::duration>(
-          std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec)));
-}
-
-// The bytes of a regular file of at most kMaxSidecarBytes, else nothing. Opened without
-// blocking and checked on the open descriptor, so a FIFO or device in the file's place
-// cannot stall the scan.
-std::optional<SidecarBytes> readSidecarBytes(const std::string& path) {
-  const base::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  struct stat info {};
-  if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-      info.st_size > kMaxSidecarBytes) {
-    return std::nullopt;
-  }
-  SidecarBytes result{.modified = timeOf(info.st_mtim)};
-  result.bytes.reserve(static_cast<std::size_t>(info.st_size));
-  char buffer[65536];
-  while (true) {
-    const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return std::nullopt;
-    if (count == 0) return result;
-    result.bytes.append(buffer, static_cast<std::size_t>(count));
-    if (result.bytes.size() > static_cast<std::size_t>(kMaxSidecarBytes)) return std::nullopt;
-  }
-}
 
 // Whether the hand-off record lists a file export. Throws base::TypeError when "handoff"
 // is no object or its "exports" no list.
@@ -97,10 +53,9 @@ std::string untitledNameOf(const std::string& sidecarPath) {
 // The entry of one project file, or nothing when it is to be left out.
 std::shared_ptr<const LibraryEntry> readEntry(const std::string& sidecarPath) {
   try {
-    std::optional<SidecarBytes> file = readSidecarBytes(sidecarPath);
-    if (!file) return nullptr;
+    const base::RegularFile file = base::readRegularFile(sidecarPath, kMaxSidecarBytes);
     // The decoder is strict: bytes that are not UTF-8 fail it like bad JSON.
-    const Sidecar sidecar = Sidecar::decode(file->bytes);
+    const Sidecar sidecar = Sidecar::decode(file.bytes);
     std::string mediaPath = SidecarEditor::mediaPathOf(sidecarPath, sidecar);
     if (!base::fileExists(mediaPath)) return nullptr;
     auto entry = std::make_shared<LibraryEntry>();
@@ -111,7 +66,7 @@ std::shared_ptr<const LibraryEntry> readEntry(const std::string& sidecarPath) {
     entry->keptCount = static_cast<std::int64_t>(sidecar.order.size());
     entry->exported = hasExports(sidecar);
     entry->searchText = searchTextOf(entry->title, sidecar);
-    entry->modified = file->modified;
+    entry->modified = file.modified;
     return entry;
   } catch (const std::exception&) {
     return nullptr;  // a bad or foreign project file is simply not one of the library's takes

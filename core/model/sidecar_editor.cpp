@@ -7,7 +7,7 @@
 namespace core {
 
 Sidecar SidecarEditor::read(const std::string& sidecarPath) {
-  const std::string bytes = base::readFile(sidecarPath);
+  const std::string bytes = base::readRegularFile(sidecarPath, kMaxSidecarBytes).bytes;
   if (!base::isValidUtf8(bytes)) {
     throw base::FormatException("Failed to decode data using encoding 'utf-8', path = '" +
                                 sidecarPath + "'");

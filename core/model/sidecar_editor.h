@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,14 +11,20 @@ namespace core {
 // Suffix of every project file; a take's project file sits beside its media.
 inline constexpr std::string_view kSidecarSuffix = ".quorvane.json";
 
+// A project file is a few hundred kilobytes even for a take of hours; anything far larger
+// is not one, and reading it whole would stall the interface.
+inline constexpr std::size_t kMaxSidecarBytes = 64 * 1024 * 1024;
+
 // Reading, writing and naming of project files. Synchronous; call from the main thread.
 class SidecarEditor {
  public:
   SidecarEditor() = delete;
 
   // Reads and decodes the whole file. Fails as a whole, with a readable text: base::FileError
-  // when the file cannot be read, base::FormatException when its bytes are not UTF-8 or not
-  // JSON, base::TypeError when the document does not have the project file's shape.
+  // when the file cannot be read or is no regular file of at most kMaxSidecarBytes (a FIFO
+  // or a device is refused without waiting on it), base::FormatException when its bytes are
+  // not UTF-8 or not JSON, base::TypeError when the document does not have the project
+  // file's shape.
   static Sidecar read(const std::string& sidecarPath);
 
   // Writes the whole document, indented by two spaces and without a trailing newline, to a

@@ -33,11 +33,10 @@ std::string takeBaseName(std::chrono::system_clock::time_point time) {
 
 std::string newTakePath(const std::string& folder, std::chrono::system_clock::time_point time) {
   const std::string stem = folder + "/" + takeBaseName(time);
-  std::string candidate = stem;
-  for (int number = 2; isTaken(candidate); ++number) {
-    candidate = stem + " (" + std::to_string(number) + ")";
-  }
-  return candidate + ".mp4";
+  const auto candidate = [&](int number) {
+    return number == 1 ? stem : stem + " (" + std::to_string(number) + ")";
+  };
+  return base::firstFreeName(candidate, isTaken) + ".mp4";
 }
 
 }  // namespace core

@@ -200,5 +200,21 @@ TEST_F(FilesTest, ExistsMeansSomethingOtherThanAFolder) {
   EXPECT_FALSE(fileExists(folder() / "nothing"));
 }
 
+TEST(FirstFreeName, TriesNumberedNamesInTurnAndGivesUp) {
+  const auto candidate = [](int number) { return "take " + std::to_string(number); };
+  EXPECT_EQ(firstFreeName(candidate, [](const std::string&) { return false; }), "take 1");
+  EXPECT_EQ(firstFreeName(candidate, [](const std::string& name) { return name < "take 4"; }),
+            "take 4");
+  int tried = 0;
+  try {
+    firstFreeName(candidate, [&](const std::string&) { return ++tried, true; });
+    ADD_FAILURE() << "a name was found where none is free";
+  } catch (const FileError& failure) {
+    EXPECT_EQ(std::string(failure.what()),
+              "No free file name, path = 'take 1' (OS Error: File exists)");
+  }
+  EXPECT_EQ(tried, kMaxNameCandidates);
+}
+
 }  // namespace
 }  // namespace base

@@ -100,6 +100,34 @@ TEST_F(SidecarEditorTest, UnreadableFilesFailWithAReadableText) {
   EXPECT_THROW(SidecarEditor::read(pathOf("missing.quorvane.json")), base::FileError);
 }
 
+// A name given from outside may stand for something that is not a file: reading it must
+// neither block (a FIFO without a writer) nor run without end (a device), nor take in a
+// file far larger than any project file.
+TEST_F(SidecarEditorTest, OnlyRegularFilesUpTo64MiBAreRead) {
+  const std::string fifo = pathOf("fifo.quorvane.json");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string device = pathOf("zero.quorvane.json");
+  fs::create_symlink("/dev/zero", device);
+  const std::string huge = put("huge.quorvane.json", kSmallFile);
+  fs::resize_file(huge, kMaxSidecarBytes + 1);  // sparse: no 64 MiB written
+  std::string padded = kSmallFile;
+  padded.resize(kMaxSidecarBytes, ' ');
+  const std::string largest = put("largest.quorvane.json", padded);
+
+  const std::pair<std::string, const char*> refused[] = {
+      {fifo, "not a regular file"}, {device, "not a regular file"}, {huge, "larger than 64 MiB"}};
+  for (const auto& [path, reason] : refused) {
+    try {
+      SidecarEditor::read(path);
+      ADD_FAILURE() << path << " read";
+    } catch (const base::FileError& failure) {
+      EXPECT_EQ(std::string(failure.what()),
+                "Cannot read file, path = '" + path + "' (OS Error: " + reason + ")");
+    }
+  }
+  EXPECT_EQ(SidecarEditor::read(largest).file, "T.mp4") << "the limit itself is allowed";
+}
+
 TEST(SidecarPathTest, DerivesProjectFileMediaAndBaseNames) {
   const std::pair<const char*, const char*> sidecarPaths[] = {
       {"/a/b/Take.mp4", "/a/b/Take.quorvane.json"},
