@@ -291,8 +291,8 @@ class StoryboardStore final : public base::ChangeNotifier,
   // The take's look from its "look" key (the defaults when there is none). Throws
   // base::TypeError when the stored look has a value of the wrong type.
   LookSettings look() const;
-  // Stores the look and saves, without an undo step and without touching `error`. A failed
-  // save is thrown (the look stays in memory).
+  // Stores the look and saves, without an undo step; `error` stays as it was on success. A
+  // failed save is kept in `error` and thrown (the look stays in memory).
   void setLook(const LookSettings& look);
 
   // The four ways a cut leaves the editor. Each renders the cut with the take's look

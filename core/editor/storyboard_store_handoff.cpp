@@ -101,7 +101,14 @@ LookSettings StoryboardStore::look() const {
 void StoryboardStore::setLook(const LookSettings& look) {
   sidecar();  // throws when not loaded
   sidecar_->extra[kLookKey] = look.toJson();
-  save();
+  try {
+    save();
+  } catch (...) {
+    // The screen learns of it through `error`, as for a failed undo.
+    error_ = UserMessage::fromCurrentFailure();
+    notifyListeners();
+    throw;
+  }
   notifyListeners();
 }
 

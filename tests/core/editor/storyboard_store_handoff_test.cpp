@@ -107,7 +107,7 @@ class StoryboardHandoffTest : public testing_support::StoreTest {
   testing_support::FakeClock clock{kStart};
 };
 
-TEST_F(StoryboardHandoffTest, SetLookSavesWithoutAnUndoStepAndLeavesTheError) {
+TEST_F(StoryboardHandoffTest, SetLookSavesWithoutAnUndoStepAndReportsAFailedSave) {
   auto store = open();
   store->splitHere();  // on the first millisecond: refused
   const std::string refused = errorText(*store);
@@ -125,9 +125,12 @@ TEST_F(StoryboardHandoffTest, SetLookSavesWithoutAnUndoStepAndLeavesTheError) {
             R"({"ground":1,"paddingPx":32,"cornerRadiusPx":12,"autoZoom":true,"smoothCursor":false})");
   EXPECT_EQ(file.back(), file["look"]) << "a new key goes last";
 
+  // A failed save reaches the screen as the error, like a failed undo.
   breakSaving();
+  notified = 0;
   EXPECT_THROW(store->setLook(LookSettings{}), base::FileError);
-  EXPECT_EQ(errorText(*store), refused);
+  EXPECT_THAT(errorText(*store), testing::HasSubstr("Take.quorvane.json"));
+  EXPECT_EQ(notified, 1);
 }
 
 TEST_F(StoryboardHandoffTest, ExportFileRendersTheCutWithTheLookAndRecordsIt) {
