@@ -30,8 +30,10 @@ using Services = std::shared_ptr<const EditorServices>;
 // A fresh store on the take that "take" names (its media or its sidecar), loaded.
 std::shared_ptr<StoryboardStore> openTake(const EditorServices& services, const Json& params) {
   const auto take = params.find("take");
+  // A NUL ends the path early for the system, so the rest of it would be ignored.
   if (take == params.end() || !take->is_string() ||
-      take->get_ref<const std::string&>().empty()) {
+      take->get_ref<const std::string&>().empty() ||
+      take->get_ref<const std::string&>().find('\0') != std::string::npos) {
     throw base::StateError(std::string(messages::kTakeRequired));
   }
   std::string sidecarPath = SidecarEditor::sidecarPathFor(take->get_ref<const std::string&>());

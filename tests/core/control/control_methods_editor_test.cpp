@@ -86,7 +86,9 @@ TEST_F(ControlEditorMethodsTest, EveryMethodNeedsATakeWithASidecar) {
   const std::string missing = folder() + "/Other.quorvane.json";
   for (const char* method : {"export.file", "export.share", "export.preview", "transcribe", "assist"}) {
     SCOPED_TRACE(method);
-    for (const Json& take : {Json(), Json(""), Json(5), Json::array({mediaPath()})}) {
+    // A NUL would cut the path short for the system: here it would name the real take.
+    const Json cutShort(sidecarPath() + std::string(1, '\0') + ".mp4");
+    for (const Json& take : {Json(), Json(""), Json(5), Json::array({mediaPath()}), cutShort}) {
       EXPECT_EQ(ask(method, {{"take", take}, {"key", "k"}}),
                 refused("Bad state: params.take must be a media or sidecar path"));
     }
