@@ -298,7 +298,9 @@ class StoryboardStore final : public base::ChangeNotifier,
   // The four ways a cut leaves the editor. Each renders the cut with the take's look
   // through the host, sets `exporting` while it runs (the first to end clears it), and on
   // failure keeps the failure's text in `error` and gives nothing. All but the preview
-  // record themselves under the take's "handoff" key.
+  // record themselves under the take's "handoff" key; a record that could not be kept
+  // there (its list is something else) fails them before anything is rendered, and a
+  // file or share-folder export that fails leaves no new file or folder behind.
 
   // Renders to "<base> — cut.mp4" beside the take, or "<base> — cut N.mp4" (N from 2) when
   // that name is taken on disk or by an export still running; gives the written path.
@@ -326,8 +328,10 @@ class StoryboardStore final : public base::ChangeNotifier,
       std::function<QCoro::Task<std::string>()> steps);
   // Renders the cut with the look to `outPath`; gives the host's written path.
   QCoro::Task<std::string> renderCut(std::string outPath);
-  // Appends `entry` to the list `listKey` of the "handoff" object (made when missing) and
-  // saves.
+  // The "handoff" object (a new one when missing) with `entry` appended to its list
+  // `listKey` (made when missing). Throws base::TypeError when that key holds no list.
+  base::Json handoffWith(const char* listKey, base::Json entry) const;
+  // Stores handoffWith and saves; a failed save leaves the record out of memory too.
   void recordHandoff(const char* listKey, base::Json entry);
   std::string nowStamp() const;
 

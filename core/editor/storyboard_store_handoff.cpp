@@ -7,6 +7,7 @@
 #include <set>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "base/errors.h"
 #include "base/files.h"
@@ -62,11 +63,11 @@ std::string freeCutPath(const std::string& sidecarPath) {
   const std::string stem =
       SidecarEditor::folderOf(sidecarPath) + "/" + SidecarEditor::baseNameOf(sidecarPath) +
       " — cut";
-  std::string candidate = stem + ".mp4";
-  for (int number = 2; isTaken(candidate); ++number) {
-    candidate = stem + " " + std::to_string(number) + ".mp4";
-  }
-  return candidate;
+  return base::firstFreeName(
+      [&](int number) {
+        return number == 1 ? stem + ".mp4" : stem + " " + std::to_string(number) + ".mp4";
+      },
+      isTaken);
 }
 
 std::string shareFolderPath(const std::string& sidecarPath) {
@@ -74,20 +75,27 @@ std::string shareFolderPath(const std::string& sidecarPath) {
          " — share";
 }
 
-// Removes a temporary render when its scope ends, however it ends.
+// Removes the paths it is given when its scope ends, however it ends, unless they are
+// kept: the newest first, a folder only while it is empty.
 class RemovedAtEnd {
  public:
-  explicit RemovedAtEnd(std::string path) : path_(std::move(path)) {}
+  RemovedAtEnd() = default;
+  explicit RemovedAtEnd(std::string path) { add(std::move(path)); }
   ~RemovedAtEnd() {
-    std::error_code ignored;
-    // A render that cannot be removed is left to the next clean-up of the folder.
-    std::filesystem::remove(path_, ignored);
+    for (auto path = paths_.rbegin(); path != paths_.rend(); ++path) {
+      std::error_code ignored;
+      // What cannot be removed is left; a temporary render goes at the next clean-up.
+      std::filesystem::remove(*path, ignored);
+    }
   }
   RemovedAtEnd(const RemovedAtEnd&) = delete;
   RemovedAtEnd& operator=(const RemovedAtEnd&) = delete;
 
+  void add(std::string path) { paths_.push_back(std::move(path)); }
+  void keep() { paths_.clear(); }
+
  private:
-  std::string path_;
+  std::vector<std::string> paths_;
 };
 
 }  // namespace
@@ -114,21 +122,37 @@ void StoryboardStore::setLook(const LookSettings& look) {
 
 std::string StoryboardStore::nowStamp() const { return base::isoUtcStamp(clock_->now()); }
 
-void StoryboardStore::recordHandoff(const char* listKey, base::Json entry) {
-  base::Json& extra = sidecar_->extra;
-  base::Json handoff = extra.contains(kHandoffKey) && extra[kHandoffKey].is_object()
-                           ? extra[kHandoffKey]
+base::Json StoryboardStore::handoffWith(const char* listKey, base::Json entry) const {
+  const base::Json& extra = sidecar().extra;
+  const auto stored = extra.find(kHandoffKey);
+  base::Json handoff = stored != extra.end() && stored->is_object()
+                           ? *stored
                            : base::Json{{kExportsKey, base::Json::array()}};
-  // A hand-off object without the list gets one: refusing here would lose the record of a
-  // file that the host has already written.
+  // A hand-off object without the list gets one.
   base::Json& list = handoff[listKey];
   if (list.is_null()) list = base::Json::array();
   if (!list.is_array()) {
     throw base::TypeError(base::json_fields::castFailureText(list, "List<dynamic>"));
   }
   list.push_back(std::move(entry));
+  return handoff;
+}
+
+void StoryboardStore::recordHandoff(const char* listKey, base::Json entry) {
+  base::Json handoff = handoffWith(listKey, std::move(entry));
+  base::Json& extra = sidecar_->extra;
+  const base::Json before = extra.contains(kHandoffKey) ? extra[kHandoffKey] : base::Json();
   extra[kHandoffKey] = std::move(handoff);
-  save();
+  try {
+    save();
+  } catch (...) {
+    if (before.is_null()) {
+      extra.erase(kHandoffKey);
+    } else {
+      extra[kHandoffKey] = before;
+    }
+    throw;
+  }
 }
 
 QCoro::Task<std::optional<std::string>> StoryboardStore::inHandoffFrame(
@@ -158,9 +182,12 @@ QCoro::Task<std::string> StoryboardStore::renderCut(std::string outPath) {
 QCoro::Task<std::optional<std::string>> StoryboardStore::exportFile() {
   auto self = shared_from_this();
   auto steps = [this]() -> QCoro::Task<std::string> {
+    handoffWith(kExportsKey, nullptr);  // the record must have a place before any render
     const CutPathReservation cut(freeCutPath(sidecarPath_));
+    RemovedAtEnd newFile(cut.path());
     std::string written = co_await renderCut(cut.path());
     recordHandoff(kExportsKey, {{"kind", "file"}, {"path", written}, {"renderedAt", nowStamp()}});
+    newFile.keep();
     co_return written;
   };
   co_return co_await inHandoffFrame(std::move(steps));
@@ -169,13 +196,25 @@ QCoro::Task<std::optional<std::string>> StoryboardStore::exportFile() {
 QCoro::Task<std::optional<std::string>> StoryboardStore::exportShareFolder() {
   auto self = shared_from_this();
   auto steps = [this]() -> QCoro::Task<std::string> {
+    handoffWith(kExportsKey, nullptr);  // the record must have a place before any render
     const std::string folder = shareFolderPath(sidecarPath_);
+    // A folder of an earlier export keeps what this one replaced in it; a new one goes
+    // again with its contents when this export fails.
+    RemovedAtEnd newFolder;
+    std::error_code error;
+    const bool existed = std::filesystem::exists(folder, error);
     base::createFolders(folder);
+    if (!existed) {
+      newFolder.add(folder);
+      newFolder.add(folder + "/video.mp4");
+      newFolder.add(folder + "/index.html");
+    }
     co_await renderCut(folder + "/video.mp4");
     base::writeFileAtomically(folder + "/index.html",
                               PlayerPage::generate(sidecar(), storyboard()));
     recordHandoff(kExportsKey,
                   {{"kind", "own-cloud"}, {"path", folder}, {"renderedAt", nowStamp()}});
+    newFolder.keep();
     co_return folder;
   };
   co_return co_await inHandoffFrame(std::move(steps));
@@ -194,6 +233,7 @@ QCoro::Task<std::optional<std::string>> StoryboardStore::previewCut() {
 QCoro::Task<std::optional<std::string>> StoryboardStore::publishToDrive(DrivePublish publish) {
   auto self = shared_from_this();
   auto steps = [this, publish = std::move(publish)]() -> QCoro::Task<std::string> {
+    handoffWith(kPublishesKey, nullptr);  // the record must have a place before any upload
     const std::string upload = temp_renders::renderPath(temp_renders::kDrivePrefix, clock_->now());
     const RemovedAtEnd removal(upload);
     co_await renderCut(upload);

@@ -273,18 +273,38 @@ TEST_F(StoryboardHandoffTest, HandoffRecordsAppendAndMendAMissingList) {
   }
 }
 
-TEST_F(StoryboardHandoffTest, AListOfAnotherTypeFailsAfterTheRenderAndKeepsTheFile) {
-  auto take = takeOf({{0, 5000}});
-  take.extra["handoff"] = {{"exports", "not a list"}};
-  writeTake(take);
-  const std::string before = fileText();
+// A save that fails once the host has rendered takes back what the export made: the new
+// cut file, or a share folder made for it, and the record in memory.
+TEST_F(StoryboardHandoffTest, AnExportWhoseRecordIsNotSavedLeavesNoNewOutput) {
+  const std::string share = folder() + "/Take — share";
+  struct Case {
+    const char* what;
+    QCoro::Task<std::optional<std::string>> (StoryboardStore::*operation)();
+  };
+  const Case cases[] = {{"a file", &StoryboardStore::exportFile},
+                        {"a new share folder", &StoryboardStore::exportShareFolder}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto store = open();
+    auto task = ((*store).*c.operation)();
+    breakSaving();
+    answerExport();
+    EXPECT_EQ(runTask(std::move(task)), std::nullopt);
+    EXPECT_THAT(errorText(*store), testing::HasSubstr("Take.quorvane.json"));
+    EXPECT_FALSE(store->sidecar().extra.contains("handoff"));
+    repairSaving();
+    EXPECT_THAT(namesIn(folder()), ElementsAre("Take.quorvane.json"));
+  }
+
+  // An earlier share folder stays, with what this export put in it.
+  fs::create_directories(share);
   auto store = open();
-  auto task = store->exportFile();
+  auto task = store->exportShareFolder();
+  breakSaving();
   answerExport();
   EXPECT_EQ(runTask(std::move(task)), std::nullopt);
-  EXPECT_EQ(errorText(*store), "type 'String' is not a subtype of type 'List<dynamic>' in type cast");
-  EXPECT_EQ(fileText(), before);
-  EXPECT_TRUE(base::fileExists(folder() + "/Take — cut.mp4"));
+  repairSaving();
+  EXPECT_THAT(namesIn(share), ElementsAre("index.html", "video.mp4"));
 }
 
 TEST_F(StoryboardHandoffTest, ShareFolderHoldsTheVideoAndAFreshPlayerPage) {
@@ -410,6 +430,29 @@ TEST_F(DrivePublishTest, FailuresKeepTheirTextAndLeaveNoRender) {
   failExport();
   EXPECT_EQ(runTask(std::move(task)), std::nullopt);
   EXPECT_EQ(uploads.size(), 1u);
+}
+
+// Where the record cannot be kept, nothing is rendered or uploaded.
+TEST_F(DrivePublishTest, AHandoffListOfAnotherTypeFailsBeforeTheHost) {
+  auto take = takeOf({{0, 5000}});
+  take.extra["handoff"] = {{"exports", "not a list"}, {"publishes", 7}};
+  writeTake(take);
+  const std::string before = fileText();
+  auto store = open();
+  const std::pair<std::function<QCoro::Task<std::optional<std::string>>()>, std::string> cases[] = {
+      {[&] { return store->exportFile(); }, "String"},
+      {[&] { return store->exportShareFolder(); }, "String"},
+      {[&] { return store->publishToDrive(publisher()); }, "int"},
+  };
+  for (const auto& [operation, type] : cases) {
+    EXPECT_EQ(runTask(operation()), std::nullopt);
+    EXPECT_EQ(errorText(*store),
+              "type '" + type + "' is not a subtype of type 'List<dynamic>' in type cast");
+  }
+  EXPECT_TRUE(captureHost.log().empty());
+  EXPECT_TRUE(uploads.empty());
+  EXPECT_THAT(namesIn(folder()), ElementsAre("Take.quorvane.json"));
+  EXPECT_EQ(fileText(), before);
 }
 
 TEST_F(StoryboardHandoffTest, ABadStoredLookFailsEveryExportBeforeTheHost) {
