@@ -6,6 +6,7 @@
 #include "base/errors.h"
 #include "base/json_fields.h"
 #include "base/strings.h"
+#include "core/control/control_request_id.h"
 
 namespace core {
 
@@ -16,19 +17,21 @@ using base::Json;
 constexpr std::string_view kBadRequest = "bad request: ";
 constexpr std::string_view kFormatPrefix = "FormatException: ";
 
-std::string encodeReply(const Json& id, bool ok, Json payload) {
-  Json reply = Json::object();
-  reply["id"] = id;
-  reply["ok"] = ok;
-  reply[ok ? "result" : "error"] = std::move(payload);
-  return base::writeJson(reply, base::JsonStyle::compact) + "\n";
+// The id is spliced in as the request wrote it; the rest is written from values.
+std::string encodeReply(std::string_view id, bool ok, const Json& payload) {
+  std::string line = "{\"id\":";
+  line += id;
+  line += ok ? ",\"ok\":true,\"result\":" : ",\"ok\":false,\"error\":";
+  line += base::writeJson(payload, base::JsonStyle::compact);
+  line += "}\n";
+  return line;
 }
 
-ImmediateReply refuse(const Json& id, std::string_view error) {
+ImmediateReply refuse(std::string_view id, std::string_view error) {
   return ImmediateReply{failureReply(id, error)};
 }
 
-ImmediateReply badRequest(const Json& id, std::string_view message) {
+ImmediateReply badRequest(std::string_view id, std::string_view message) {
   return refuse(id, std::string(kBadRequest) + std::string(message));
 }
 
@@ -82,11 +85,11 @@ ControlLineOutcome interpretControlLine(std::string_view bytes, const ControlHan
     try {
       request = base::parseJson(text);
     } catch (const std::exception& failure) {
-      return badRequest(nullptr, readerMessage(failure.what()));
+      return badRequest(kNullRequestId, readerMessage(failure.what()));
     }
-    if (!request.is_object()) return badRequest(nullptr, "not an object");
+    if (!request.is_object()) return badRequest(kNullRequestId, "not an object");
 
-    Json id = request.contains("id") ? request["id"] : Json();
+    std::string id = requestIdText(text, request);
     const auto method = request.find("method");
     if (method == request.end() || !method->is_string()) return badRequest(id, "missing method");
     const std::string& name = method->get_ref<const std::string&>();
@@ -103,11 +106,11 @@ ControlLineOutcome interpretControlLine(std::string_view bytes, const ControlHan
     return ControlCall{std::move(id), handler, std::move(params)};
   } catch (...) {
     // Only memory can run out here; the line is still answered.
-    return refuse(nullptr, base::describeCurrentFailure());
+    return refuse(kNullRequestId, base::describeCurrentFailure());
   }
 }
 
-std::string successReply(const Json& id, const Json& result) {
+std::string successReply(std::string_view id, const Json& result) {
   try {
     return encodeReply(id, true, result);
   } catch (...) {
@@ -115,16 +118,12 @@ std::string successReply(const Json& id, const Json& result) {
   }
 }
 
-std::string failureReply(const Json& id, std::string_view error) {
-  try {
-    return encodeReply(id, false, std::string(error));
-  } catch (...) {
-    return encodeReply(nullptr, false, std::string(error));
-  }
+std::string failureReply(std::string_view id, std::string_view error) {
+  return encodeReply(id, false, Json(std::string(error)));
 }
 
 const std::string& tooLargeReply() {
-  static const std::string line = failureReply(nullptr, "request too large");
+  static const std::string line = failureReply(kNullRequestId, "request too large");
   return line;
 }
 

@@ -30,7 +30,7 @@ struct ImmediateReply {
 };
 // A line that calls a handler of the table with its params (an object).
 struct ControlCall {
-  base::Json id;
+  std::string id;  // the request's "id" as JSON text (requestIdText)
   const ControlHandler* handler = nullptr;  // points into the table given
   base::Json params;
 };
@@ -41,11 +41,10 @@ using ControlLineOutcome = std::variant<BlankLine, ImmediateReply, ControlCall>;
 // methods, "params" of the wrong type and "schema". Never throws.
 ControlLineOutcome interpretControlLine(std::string_view bytes, const ControlHandlers& handlers);
 
-// Reply lines with their line feed. Never throw: an "id" that JSON cannot write (an
-// infinite number) is answered as null, and a result that it cannot write is answered as
-// that failure.
-std::string successReply(const base::Json& id, const base::Json& result);
-std::string failureReply(const base::Json& id, std::string_view error);
+// Reply lines with their line feed; `id` is JSON text (requestIdText). Never throw: a
+// result that JSON cannot write is answered as that failure.
+std::string successReply(std::string_view id, const base::Json& result);
+std::string failureReply(std::string_view id, std::string_view error);
 // The reply before a connection is dropped for a line longer than it may buffer.
 const std::string& tooLargeReply();
 

@@ -4,5 +4,6 @@
 brevanta_fuzz_target(control_line_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/control_line_fuzz.cpp
           ${PROJECT_SOURCE_DIR}/core/control/control_line.cpp
+          ${PROJECT_SOURCE_DIR}/core/control/control_request_id.cpp
           ${PROJECT_SOURCE_DIR}/base/json_fields.cpp
   LINK base Qt6::Core QCoro6::Core)
