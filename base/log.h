@@ -4,7 +4,12 @@
 
 namespace base {
 
-// The debug log (standard error); the program keeps no other log.
+// The program's log is standard error; it keeps no other.
+
+// Details for whoever debugs the program.
 void debugLog(std::string_view line);
+// What a user should learn without asking for details: a part of the program that could
+// not start or stopped working.
+void warningLog(std::string_view line);
 
 }  // namespace base

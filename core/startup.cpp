@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "base/async.h"
+#include "base/errors.h"
+#include "base/log.h"
 #include "core/channels/player_channel.h"
 #include "core/control/control_methods.h"
 #include "engine/binary_messenger.h"
@@ -14,7 +16,14 @@ namespace core {
 
 namespace {
 
-QCoro::Task<void> startServer(ControlServer& server) { co_await server.start(); }
+// The program runs on without the socket, so the reason goes where a user looks.
+QCoro::Task<void> startServer(ControlServer& server) {
+  try {
+    co_await server.start();
+  } catch (...) {
+    base::warningLog("control server failed to start: " + base::describeCurrentFailure());
+  }
+}
 
 }  // namespace
 
@@ -34,7 +43,7 @@ AppCore::AppCore(engine::BinaryMessenger& messenger, engine::PlatformViewRegistr
       capture_, [](std::string_view key) { return services::aiClientOrNull(key); },
       std::make_shared<MethodChannelPlayer>(messenger)));
   control_ = std::make_unique<ControlServer>(std::move(table));
-  base::spawn(startServer(*control_), "control server failed to start");
+  base::spawn(startServer(*control_));
 }
 
 AppCore::~AppCore() = default;

@@ -33,10 +33,12 @@ void makePrivateFolder(const std::filesystem::path& folder) {
 }
 
 // Removes the private folder of the bind and what is in it when it goes out of scope.
+// "<parent>/.XXXXXX/s" is shorter than "<parent>/control.sock", so a path short enough for
+// the socket is short enough for its bind.
 class BindFolder {
  public:
   explicit BindFolder(const std::filesystem::path& parent) {
-    std::string pattern = (parent / ".control-XXXXXX").string();
+    std::string pattern = (parent / ".XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) fail("Creation failed", pattern, errno);
     folder_ = pattern;
   }

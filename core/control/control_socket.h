@@ -32,9 +32,11 @@ class SocketDescriptor {
 
 // A listening Unix stream socket (non-blocking, close-on-exec) at `path`, replacing a file
 // left there by an earlier run. The folder is made when missing and set to mode 0700; the
-// socket is bound under a temporary name in a fresh private folder inside it, set to mode
-// 0600 and only then renamed to `path`, so nobody can connect before its mode is set.
-// Throws base::FileError; nothing is left behind on failure.
+// socket is bound under a temporary name in a fresh private folder inside it (a name no
+// longer than `path` while its file name has at least nine bytes), set to mode 0600 and
+// only then renamed to `path`, so nobody can connect before its mode is set. Throws
+// base::FileError, also for a path longer than a socket address holds (107 bytes); nothing
+// is left behind on failure.
 SocketDescriptor listenAt(const std::filesystem::path& path);
 
 // The user id of the process at the other end of a connected Unix socket; nothing when

@@ -66,7 +66,8 @@ TEST_F(StartupTest, WithoutAControlSocketTheRecorderStillWorks) {
 
   core::AppCore app(*messengers.app, views);
   ASSERT_TRUE(processEventsUntil([&] { return app.recorder()->phase() == RecorderPhase::idle; }));
-  EXPECT_THAT(log.lines(), testing::Contains(testing::StartsWith("control server failed to start: ")));
+  EXPECT_THAT(log.warnings(),
+              testing::Contains(testing::StartsWith("control server failed to start: ")));
   EXPECT_EQ(app.recorder()->selectedSource()->label, "Built-in Display");
 }
 

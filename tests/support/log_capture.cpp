@@ -25,20 +25,34 @@ LogCapture::~LogCapture() {
 
 std::vector<std::string> LogCapture::lines() const {
   const std::lock_guard lock(mutex_);
-  return lines_;
+  std::vector<std::string> texts;
+  for (const Line& line : lines_) texts.push_back(line.text);
+  return texts;
+}
+
+std::vector<std::string> LogCapture::warnings() const {
+  const std::lock_guard lock(mutex_);
+  std::vector<std::string> texts;
+  for (const Line& line : lines_) {
+    // QtInfoMsg sorts after QtCriticalMsg in the enum, so the levels are named.
+    if (line.type == QtWarningMsg || line.type == QtCriticalMsg || line.type == QtFatalMsg) {
+      texts.push_back(line.text);
+    }
+  }
+  return texts;
 }
 
 bool LogCapture::contains(const std::string& text) const {
   const std::lock_guard lock(mutex_);
   return std::any_of(lines_.begin(), lines_.end(),
-                     [&](const std::string& line) { return line.find(text) != std::string::npos; });
+                     [&](const Line& line) { return line.text.find(text) != std::string::npos; });
 }
 
-void LogCapture::handle(QtMsgType, const QMessageLogContext&, const QString& message) {
+void LogCapture::handle(QtMsgType type, const QMessageLogContext&, const QString& message) {
   LogCapture* capture = active.load();
   if (capture == nullptr) return;
   const std::lock_guard lock(capture->mutex_);
-  capture->lines_.push_back(message.toStdString());
+  capture->lines_.push_back({type, message.toStdString()});
 }
 
 }  // namespace testing_support

@@ -19,14 +19,21 @@ class LogCapture {
   LogCapture& operator=(const LogCapture&) = delete;
 
   std::vector<std::string> lines() const;
+  // The lines written as warnings or worse: what a user sees without asking for debug output.
+  std::vector<std::string> warnings() const;
   // Whether some line contains `text`.
   bool contains(const std::string& text) const;
 
  private:
+  struct Line {
+    QtMsgType type;
+    std::string text;
+  };
+
   static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message);
 
   mutable std::mutex mutex_;
-  std::vector<std::string> lines_;  // guarded by mutex_
+  std::vector<Line> lines_;  // guarded by mutex_
   QtMessageHandler previous_;
 };
 

@@ -255,6 +255,27 @@ TEST_F(ControlServerTest, StartFailsAndLeavesNothingBehind) {
   }
 }
 
+// The socket is bound under a temporary name first; that name must fit wherever the
+// socket's own path fits, up to the 107 bytes an address holds.
+TEST_F(ControlServerTest, EveryPathThatAnAddressHoldsCanBeListenedOn) {
+  const auto pathOfLength = [&](std::size_t length) {
+    const std::string folder = home.path() + "/";
+    const std::string name = "/control.sock";
+    return folder + std::string(length - folder.size() - name.size(), 'p') + name;
+  };
+  for (const std::size_t length : {102u, 107u}) {
+    const std::string path = pathOfLength(length);
+    const core::SocketDescriptor listener = core::listenAt(path);
+    ControlClient client(path);  // connects while the listener waits, unaccepted
+  }
+  try {
+    core::listenAt(pathOfLength(108));
+    ADD_FAILURE() << "listened on a path too long for a socket";
+  } catch (const base::FileError& failure) {
+    EXPECT_THAT(failure.what(), HasSubstr("path longer than 107 bytes"));
+  }
+}
+
 TEST_F(ControlServerTest, ConnectionsBeyondTheCapAreClosedUnanswered) {
   start();
   std::vector<std::unique_ptr<ControlClient>> clients;
