@@ -63,6 +63,11 @@ void ControlConnection::destroy() {
   inputUsed_ = outputSent_ = 0;
 }
 
+std::optional<std::chrono::steady_clock::time_point> ControlConnection::idleSince() const {
+  if (!open() || serving_ || pendingOutput() > 0) return std::nullopt;
+  return lastActive_;
+}
+
 void ControlConnection::onReadable() {
   auto self = shared_from_this();
   char chunk[kReadChunk];
@@ -71,6 +76,7 @@ void ControlConnection::onReadable() {
     if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) destroy();
     return;
   }
+  lastActive_ = std::chrono::steady_clock::now();
   if (count == 0) {
     peerDone_ = true;
     updateNotifiers();
@@ -137,6 +143,7 @@ void ControlConnection::flush() {
       return;
     }
     outputSent_ += static_cast<std::size_t>(count);
+    lastActive_ = std::chrono::steady_clock::now();
   }
   if (outputSent_ == output_.size()) {
     output_.clear();

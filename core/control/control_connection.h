@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <qcoro/qcorotask.h>
@@ -44,6 +46,10 @@ class ControlConnection final : public std::enable_shared_from_this<ControlConne
 
   // False once the connection has been closed.
   bool open() const { return socket_.valid(); }
+  // Since when the client has sent nothing and been sent nothing while no request of its
+  // was being handled; nothing while a request is handled or a reply waits to go out, or
+  // once closed.
+  std::optional<std::chrono::steady_clock::time_point> idleSince() const;
 
  private:
   void onReadable();
@@ -71,6 +77,7 @@ class ControlConnection final : public std::enable_shared_from_this<ControlConne
   // Replies: bytes before `outputSent_` are written already.
   std::string output_;
   std::size_t outputSent_ = 0;
+  std::chrono::steady_clock::time_point lastActive_ = std::chrono::steady_clock::now();
   bool serving_ = false;   // serveLines is running
   bool peerDone_ = false;  // the client has ended its side
   bool refused_ = false;   // the too-large reply is the last thing written

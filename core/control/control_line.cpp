@@ -127,4 +127,9 @@ const std::string& tooLargeReply() {
   return line;
 }
 
+const std::string& tooManyConnectionsReply() {
+  static const std::string line = failureReply(kNullRequestId, "too many connections");
+  return line;
+}
+
 }  // namespace core

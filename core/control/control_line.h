@@ -47,6 +47,8 @@ std::string successReply(std::string_view id, const base::Json& result);
 std::string failureReply(std::string_view id, std::string_view error);
 // The reply before a connection is dropped for a line longer than it may buffer.
 const std::string& tooLargeReply();
+// The one line a client gets when the server is full, before its connection is closed.
+const std::string& tooManyConnectionsReply();
 
 // The whole handling of one line: its reply line, or nothing for a blank line. A
 // handler's failure is answered with its text. Never fails.

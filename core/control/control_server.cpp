@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <utility>
 
 #include <QSocketNotifier>
@@ -12,6 +13,7 @@
 #include "base/errors.h"
 #include "base/user_folders.h"
 #include "core/control/control_connection.h"
+#include "core/control/control_line.h"
 
 namespace core {
 
@@ -22,8 +24,8 @@ constexpr int kAcceptsPerWakeUp = 16;
 
 }  // namespace
 
-ControlServer::ControlServer(ControlHandlers handlers)
-    : handlers_(std::make_shared<const ControlHandlers>(std::move(handlers))) {}
+ControlServer::ControlServer(ControlHandlers handlers, ControlServerLimits limits)
+    : handlers_(std::make_shared<const ControlHandlers>(std::move(handlers))), limits_(limits) {}
 
 ControlServer::~ControlServer() {
   for (const auto& connection : connections_) connection->destroy();
@@ -59,8 +61,26 @@ void ControlServer::admit(SocketDescriptor connection) {
   // Only the user who runs the program may drive it; the folder already keeps others out,
   // and this holds even where the folder's mode has been widened.
   if (peerUid(connection.get()) != ::geteuid()) return;
-  if (connectionCount() >= kMaxControlConnections) return;
+  if (connectionCount() >= limits_.maxConnections) closeLongestIdle();
+  if (connectionCount() >= limits_.maxConnections) {
+    // The socket of a fresh connection is empty, so the short line goes out whole; a
+    // client that cannot take it is not waited for.
+    const std::string& reply = tooManyConnectionsReply();
+    ::send(connection.get(), reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    return;
+  }
   connections_.push_back(ControlConnection::serve(std::move(connection), handlers_));
+}
+
+void ControlServer::closeLongestIdle() {
+  const auto now = std::chrono::steady_clock::now();
+  ControlConnection* longest = nullptr;
+  for (const auto& connection : connections_) {
+    const std::optional<std::chrono::steady_clock::time_point> since = connection->idleSince();
+    if (!since || now - *since < limits_.idleLimit) continue;
+    if (longest == nullptr || *since < *longest->idleSince()) longest = connection.get();
+  }
+  if (longest != nullptr) longest->destroy();
 }
 
 void ControlServer::forgetEnded() {

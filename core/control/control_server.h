@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -16,8 +17,17 @@ namespace core {
 
 class ControlConnection;
 
-// At most this many clients are served at once; a connection beyond it is closed at once.
-inline constexpr std::size_t kMaxControlConnections = 64;
+// How many clients are served at once, and when a silent one gives its place up.
+struct ControlServerLimits {
+  // A connection beyond this many gets the line tooManyConnectionsReply and is closed.
+  // Far more than the few scripts that drive a recorder, while the descriptors and the
+  // buffers they may hold (up to about 1 MiB of unread replies each) stay bounded.
+  std::size_t maxConnections = 64;
+  // When the server is full, a connection that has had no request, no reply and no
+  // handler running for this long is closed to make room for a new one. Only then: a
+  // script may keep its connection open across a long recording.
+  std::chrono::milliseconds idleLimit = std::chrono::minutes(5);
+};
 
 // The control socket: a Unix stream socket that takes newline-delimited JSON requests from
 // programs of the same user and answers each with one JSON line (core/control_line.h),
@@ -26,7 +36,7 @@ inline constexpr std::size_t kMaxControlConnections = 64;
 // (the next start replaces it).
 class ControlServer {
  public:
-  explicit ControlServer(ControlHandlers handlers);
+  explicit ControlServer(ControlHandlers handlers, ControlServerLimits limits = {});
   ~ControlServer();
   ControlServer(const ControlServer&) = delete;
   ControlServer& operator=(const ControlServer&) = delete;
@@ -42,10 +52,13 @@ class ControlServer {
  private:
   void acceptPending();
   void admit(SocketDescriptor connection);
+  // Closes the connection idle the longest when it has been idle beyond the limit.
+  void closeLongestIdle();
   void forgetEnded();
 
   // Fixed at construction.
   const std::shared_ptr<const ControlHandlers> handlers_;
+  const ControlServerLimits limits_;
 
   // Set once by start().
   SocketDescriptor listener_;

@@ -42,11 +42,13 @@ const std::string kTooLarge = R"({"id":null,"ok":false,"error":"request too larg
 
 class ControlServerTest : public testing::Test {
  protected:
-  // "echo" answers its params; "slow" answers them once the test opens the gate.
+  // "echo" answers its params; "slow" counts its calls and answers once the test opens the
+  // gate.
   core::ControlHandlers table() {
     core::ControlHandlers handlers;
     handlers.set("echo", [](Json params) -> QCoro::Task<Json> { co_return params; });
-    handlers.set("slow", [gate = gate_](Json params) -> QCoro::Task<Json> {
+    handlers.set("slow", [gate = gate_, started = slowStarted_](Json params) -> QCoro::Task<Json> {
+      ++*started;
       while (!*gate) co_await QCoro::sleepFor(std::chrono::milliseconds(2));
       co_return params;
     });
@@ -64,6 +66,7 @@ class ControlServerTest : public testing::Test {
   testing_support::TemporaryHome home;
   testing_support::EnvironmentVariable runtime{"XDG_RUNTIME_DIR", (home.path() + "/run").c_str()};
   std::shared_ptr<bool> gate_ = std::make_shared<bool>(false);
+  std::shared_ptr<int> slowStarted_ = std::make_shared<int>(0);
   core::ControlServer server{table()};
 };
 
@@ -276,22 +279,67 @@ TEST_F(ControlServerTest, EveryPathThatAnAddressHoldsCanBeListenedOn) {
   }
 }
 
-TEST_F(ControlServerTest, ConnectionsBeyondTheCapAreClosedUnanswered) {
+const std::string kTooMany = R"({"id":null,"ok":false,"error":"too many connections"})";
+
+TEST_F(ControlServerTest, AClientBeyondTheCapIsToldWhyBeforeTheClose) {
   start();
   std::vector<std::unique_ptr<ControlClient>> clients;
-  for (std::size_t i = 0; i < core::kMaxControlConnections; ++i) {
+  for (std::size_t i = 0; i < core::ControlServerLimits{}.maxConnections; ++i) {
     clients.push_back(std::make_unique<ControlClient>(socketPath()));
     ASSERT_TRUE(clients.back()->ask(R"({"method":"echo"})"));
   }
   ControlClient extra(socketPath());
   extra.send("{\"method\":\"echo\"}\n");
   EXPECT_TRUE(extra.waitForClose());
-  EXPECT_EQ(extra.unread(), "");
+  EXPECT_EQ(extra.unread(), kTooMany + "\n");
 
   clients.pop_back();
-  EXPECT_TRUE(processEventsUntil([&] { return server.connectionCount() < core::kMaxControlConnections; }));
+  EXPECT_TRUE(processEventsUntil(
+      [&] { return server.connectionCount() < core::ControlServerLimits{}.maxConnections; }));
   ControlClient next(socketPath());
   EXPECT_EQ(next.ask(R"({"id":1,"method":"echo"})"), R"({"id":1,"ok":true,"result":{}})");
+}
+
+// A full server closes the connection silent the longest to let a newcomer in, once it
+// has been silent beyond the limit; a connection whose request is still being handled is
+// never silent.
+TEST_F(ControlServerTest, WhenFullTheLongestIdleConnectionGivesItsPlaceUp) {
+  struct Case {
+    const char* what;
+    std::chrono::milliseconds idleLimit;
+    bool newcomerServed;
+  };
+  const Case cases[] = {{"idle beyond the limit", std::chrono::milliseconds(0), true},
+                        {"idle within the limit", std::chrono::hours(1), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    *gate_ = false;
+    core::ControlServer full{table(), {.maxConnections = 3, .idleLimit = c.idleLimit}};
+    start(full);
+    ControlClient busy(socketPath());
+    busy.send("{\"id\":\"busy\",\"method\":\"slow\"}\n");
+    const int started = *slowStarted_;
+    ASSERT_TRUE(processEventsUntil([&] { return *slowStarted_ > started; }));
+    ControlClient oldest(socketPath());
+    ASSERT_TRUE(oldest.ask(R"({"method":"echo"})"));
+    ControlClient younger(socketPath());
+    ASSERT_TRUE(younger.ask(R"({"method":"echo"})"));
+    ASSERT_TRUE(processEventsUntil([&] { return full.connectionCount() == 3; }));
+
+    ControlClient newcomer(socketPath());
+    if (c.newcomerServed) {
+      EXPECT_EQ(newcomer.ask(R"({"id":1,"method":"echo"})"), R"({"id":1,"ok":true,"result":{}})");
+      EXPECT_TRUE(oldest.waitForClose());
+      EXPECT_EQ(oldest.unread(), "");
+      EXPECT_FALSE(younger.closed());
+    } else {
+      EXPECT_TRUE(newcomer.waitForClose());
+      EXPECT_EQ(newcomer.unread(), kTooMany + "\n");
+      EXPECT_FALSE(oldest.closed());
+    }
+    openGate();
+    EXPECT_EQ(busy.readLine(), R"({"id":"busy","ok":true,"result":{}})");
+  }
 }
 
 // In a child process of user `uid`: connects to `path`, sends a request and reports 0 when
