@@ -30,6 +30,7 @@ class NavigationStoryboardTest : public testing::Test {
   NavigationStoryboardTest() {
     capture.replyAlways("permissions", testing_support::grants(false, false, false));
     player.replyAlways("stop");
+    capture.replyAlways("recoverParts", Value(engine::ValueList{}));
     // The editor's reel asks for its clips' pictures; these tests do without them.
     capture.replyAlways("thumbnail", Value(engine::ByteBuffer{}));
     navigator.setHome(new QWidget);

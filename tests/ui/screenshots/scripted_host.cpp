@@ -69,6 +69,7 @@ ScriptedHost::ScriptedHost()
   captureHost_.replyAlways("sourceThumbnail", Value(testPicturePng(360, 203, QColor(0x4A6FA5))));
   captureHost_.replyAlways("thumbnail", Value(testPicturePng(480, 270, QColor(0x5B8C6E))));
   captureHost_.replyAlways("audioPeaks", Value(speechLevels()));
+  captureHost_.replyAlways("recoverParts", Value(ValueList{}));
   for (const char* method : {"setWindow", "cameraOverlay", "annotate", "cleanDesktop",
                              "requestScreenPermission", "requestMicPermission",
                              "requestCameraPermission", "requestSpeechPermission"}) {
