@@ -31,6 +31,7 @@ class NavigationLibraryTest : public testing::Test {
   NavigationLibraryTest() {
     capture.replyAlways("permissions", testing_support::grants(false, false, false));
     player.replyAlways("stop");
+    capture.replyAlways("recoverParts", Value(engine::ValueList{}));
     navigator.setHome(new QWidget);
     std::filesystem::create_directories(home.recordingsFolder());
     stack.setAttribute(Qt::WA_DontShowOnScreen);

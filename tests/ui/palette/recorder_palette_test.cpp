@@ -63,6 +63,7 @@ class RecorderPaletteTest : public testing::Test {
     host.replyAlways("listSources", Value(ValueList{sourceValue("display", 1, "DP-1"),
                                                     sourceValue("window", 77, "Terminal")}));
     host.replyAlways("setWindow");
+    host.replyAlways("recoverParts", Value(ValueList{}));
     host.replyAlways("sourceThumbnail", Value(pngOf(QSize(16, 9))));
     // The editor's, when Cut opens it.
     host.replyAlways("thumbnail", Value(engine::ByteBuffer{}));
