@@ -195,6 +195,7 @@ TEST(SettingsNavigationTest, OpensAtTheSettingsSizeAndTheBackArrowReturnsToThePa
   FakeHost capture{*messengers.host, core::kCaptureChannelName};
   capture.replyAlways("permissions", testing_support::grants(false, false, false));
   capture.replyAlways("audioInputs", inputs({}));
+  capture.replyAlways("recoverParts", Value(engine::ValueList{}));
   core::AppCore app{*messengers.app, views};
   QStackedWidget stack;
   Navigator navigator{stack};
