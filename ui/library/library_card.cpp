@@ -14,6 +14,7 @@
 #include "core/library/library_store.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/async_action.h"
+#include "ui/kit/covering_picture.h"
 #include "ui/kit/guarded.h"
 #include "ui/kit/state_layer.h"
 #include "ui/kit/themed_icon_button.h"
@@ -50,20 +51,6 @@ TextStyle metaStyle() {
 }
 
 QFont badgeFont() { return fontOf(currentTheme().fontFamilies, 8.5, 700, 0.5); }
-
-// `picture` scaled to cover `area`, the overflow cut off evenly on both sides.
-void paintCovering(QPainter& painter, const QRectF& area, const QPixmap& picture) {
-  const QSizeF size = picture.size();
-  const qreal scale = std::max(area.width() / size.width(), area.height() / size.height());
-  const QSizeF shown(area.width() / scale, area.height() / scale);
-  const QRectF source(QPointF((size.width() - shown.width()) / 2,
-                              (size.height() - shown.height()) / 2),
-                      shown);
-  painter.save();
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawPixmap(area, picture, source);
-  painter.restore();
-}
 
 }  // namespace
 

@@ -1,8 +1,8 @@
 #include "ui/palette/source_thumbnail.h"
 
-#include <algorithm>
-
 #include <QPainter>
+
+#include "ui/kit/covering_picture.h"
 
 namespace ui::palette::detail {
 
@@ -19,16 +19,7 @@ void paintThumbnail(QPainter& painter, const QRectF& area, const QPixmap& pictur
     painter.fillRect(area, QColor::fromRgba(0x1F000000));
     return;
   }
-  const QSizeF size = picture.size();  // in the picture's own pixels, as drawPixmap cuts
-  const qreal scale = std::max(area.width() / size.width(), area.height() / size.height());
-  const QSizeF shown(area.width() / scale, area.height() / scale);
-  const QRectF source(QPointF((size.width() - shown.width()) / 2,
-                              (size.height() - shown.height()) / 2),
-                      shown);
-  painter.save();
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawPixmap(area, picture, source);
-  painter.restore();
+  paintCovering(painter, area, picture);
 }
 
 }  // namespace ui::palette::detail

@@ -1,0 +1,20 @@
+#include "ui/kit/covering_picture.h"
+
+#include <algorithm>
+
+namespace ui {
+
+void paintCovering(QPainter& painter, const QRectF& area, const QPixmap& picture) {
+  const QSizeF size = picture.size();  // in the picture's own pixels, as drawPixmap cuts
+  const qreal scale = std::max(area.width() / size.width(), area.height() / size.height());
+  const QSizeF shown(area.width() / scale, area.height() / scale);
+  const QRectF source(QPointF((size.width() - shown.width()) / 2,
+                              (size.height() - shown.height()) / 2),
+                      shown);
+  painter.save();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawPixmap(area, picture, source);
+  painter.restore();
+}
+
+}  // namespace ui
