@@ -146,8 +146,17 @@ class Road:
         self.clips(2)
         self.arrive("editor")
 
+    def play_and_pause(self) -> None:
+        """Space plays the cut and its time runs on; Space again pauses it."""
+        def playhead() -> str:
+            return self.app.find(None, re.compile(r"^[\d:.]+/[\d:.]+$")).name.split("/")[0]
+        before = playhead()
+        self.hands.key("space")
+        wait_until(lambda: playhead() != before, "the time running on")
+        self.hands.key("space")
+
     def split_lift_and_bring_back(self) -> None:
-        """Splits the first clip a second in, lifts a segment out with a click on its tab
+        """Splits the first clip a second after the playhead, lifts a segment out with a click on its tab
         and Backspace, and brings it back."""
         self.hands.key("shift+Right")
         self.hands.key("b")

@@ -22,6 +22,7 @@ class UserRoadTest(unittest.TestCase):
             try:
                 take = road.record_a_take()
                 road.open_in_editor(take)
+                road.play_and_pause()
                 road.split_lift_and_bring_back()
                 road.leave_the_editor("Brevanta", (420, 640))
                 road.find_the_take_in_the_library(take)
