@@ -58,7 +58,9 @@ class Hands:
         xdotool("type", "--clearmodifiers", "--delay", "30", text)
 
     def click(self, node: Node) -> None:
-        x, y = node.centre()
+        self.click_at(*node.centre())
+
+    def click_at(self, x: int, y: int) -> None:
         xdotool("mousemove", "--sync", str(x), str(y))
         xdotool("click", "1")
 

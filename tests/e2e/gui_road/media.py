@@ -1,5 +1,7 @@
-"""What plays on the test desktop while the user records."""
+"""What plays on the test desktop while the user records, and what the road reads back
+from the files it made."""
 
+import json
 import subprocess
 from pathlib import Path
 
@@ -39,3 +41,20 @@ class Backdrop:
         for player in self._players:
             player.kill()
             player.wait()
+
+
+def video_stream(path: Path) -> dict:
+    """What ffprobe says of the file's video stream."""
+    out = subprocess.run(["ffprobe", "-v", "error", "-print_format", "json", "-show_streams",
+                          "-select_streams", "v:0", str(path)], check=True, capture_output=True,
+                         text=True).stdout
+    streams = json.loads(out)["streams"]
+    if not streams:
+        raise AssertionError(f"{path.name} has no video")
+    return streams[0]
+
+
+def frame_rate(path: Path) -> float:
+    """The rate the video stream gives for its frames."""
+    numerator, denominator = video_stream(path)["r_frame_rate"].split("/")
+    return int(numerator) / int(denominator)

@@ -14,6 +14,8 @@ from .tree import App, Node, wait_until
 
 ELAPSED = re.compile(r"^(\d\d+):(\d\d)$")
 PAUSED = re.compile(r"^(\d\d+:\d\d) · paused$")
+# A control goes by the name of the label beside it.
+NOT_A_LABEL = re.compile(r"^(?!label$)")
 # How long a pressed control may take to answer before the road takes it that the key did
 # nothing and clicks instead.
 KEY_ANSWER_S = 20.0
@@ -199,6 +201,32 @@ class Road:
         self.leave_the_editor("Library", (980, 700))
         self.button(take.stem)
         self.use(self.button("Brevanta"), self.at_size(420, 640))
+
+    # 6. Settings ----------------------------------------------------------------------
+
+    def record_at_60_fps(self) -> Path:
+        """Chooses 60 frames a second in the settings and records 3 s; gives the take."""
+        self.use(self.button("Settings"), self.at_size(640, 700))
+        self.arrive("settings")
+        self.choose("Frame rate", "60", of=2, index=1)
+        self.use(self.button("Brevanta"), self.at_size(420, 640))
+        self.use(self.button("Start recording"), self.shows("push button", re.compile("^Stop")))
+        self.elapsed_at_least(3)
+        return self.stop_recording()
+
+    def choose(self, choice: str, segment: str, of: int, index: int) -> None:
+        """Picks `segment` of a row of segments named `choice`. A choice that shows its
+        segments to no screen reader is a fault; the road then clicks where the segment
+        is drawn, the `index`th of `of` equal parts."""
+        row = self.app.find(NOT_A_LABEL, choice)
+        found = self.app.find_all(None, segment, row)
+        if found:
+            self.use(found[0], lambda: found[0].has("checked"))
+            return
+        self.faults.append(f"settings: the choice {choice!r} shows no segment {segment!r} "
+                           "to a screen reader or to Tab")
+        x, y, width, height = row.extents()
+        self.hands.click_at(x + width * (2 * index + 1) // (2 * of), y + height // 2)
 
     # What the road reads besides the tree -----------------------------------------------
 

@@ -7,7 +7,7 @@ import unittest
 from pathlib import Path
 
 from .known_faults import split_known
-from .media import Backdrop
+from .media import Backdrop, frame_rate
 from .road import Road
 from .session import Session
 
@@ -26,6 +26,7 @@ class UserRoadTest(unittest.TestCase):
                 road.split_lift_and_bring_back()
                 road.leave_the_editor("Brevanta", (420, 640))
                 road.find_the_take_in_the_library(take)
+                self.assertEqual(frame_rate(road.record_at_60_fps()), 60)
             except BaseException:
                 # What the user saw, and what the program said, when the road broke.
                 print(road.app.dump(), file=sys.stderr)
