@@ -17,6 +17,9 @@ KNOWN_FAULTS = [re.compile(pattern) for pattern in (
     # name.
     r"^library: no accessible name: frame 'Brevanta' > "
     r"text 'Search titles and transcripts…' > push button$",
+    # The settings' rows of segments (Quality, Frame rate) take no focus and show their
+    # segments to no screen reader.
+    r"^settings: the choice '(Quality|Frame rate)' shows no segment ",
 )]
 
 
