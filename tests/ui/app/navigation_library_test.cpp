@@ -10,6 +10,7 @@
 #include "core/startup.h"
 #include "engine/platform_views.h"
 #include "tests/core/fake_host.h"
+#include "tests/ui/app/navigation_fixture.h"
 #include "tests/core/recorder/recorder_store_fixture.h"
 #include "tests/support/temporary_home.h"
 #include "tests/ui/library/take_folder.h"
@@ -26,13 +27,9 @@ namespace {
 using engine::Value;
 using testing_support::FakeHost;
 
-class NavigationLibraryTest : public testing::Test {
+class NavigationLibraryTest : public testing_support::NavigationFixture {
  protected:
   NavigationLibraryTest() {
-    capture.replyAlways("permissions", testing_support::grants(false, false, false));
-    player.replyAlways("stop");
-    capture.replyAlways("recoverParts", Value(engine::ValueList{}));
-    navigator.setHome(new QWidget);
     std::filesystem::create_directories(home.recordingsFolder());
     stack.setAttribute(Qt::WA_DontShowOnScreen);
     stack.resize(980, 700);
@@ -66,16 +63,6 @@ class NavigationLibraryTest : public testing::Test {
     if (cards.empty()) throw std::logic_error("no card");
     return *cards.front();
   }
-
-  testing_support::TemporaryHome home;
-  testing_support::MessengerPair messengers;
-  engine::PlatformViewRegistry views;
-  FakeHost capture{*messengers.host, core::kCaptureChannelName};
-  FakeHost player{*messengers.host, core::kPlayerChannelName};
-  core::AppCore app{*messengers.app, views};
-  QStackedWidget stack;
-  ui::Navigator navigator{stack};
-  ui::Navigation navigation{app, navigator};
 };
 
 TEST_F(NavigationLibraryTest, TheLibraryListsTheRecordingsAtItsSizeAndGoesBackToThePalettes) {

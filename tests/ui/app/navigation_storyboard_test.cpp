@@ -11,6 +11,7 @@
 #include "engine/platform_views.h"
 #include "tests/core/editor/storyboard_store_fixture.h"
 #include "tests/core/fake_host.h"
+#include "tests/ui/app/navigation_fixture.h"
 #include "tests/core/recorder/recorder_store_fixture.h"
 #include "tests/support/temporary_home.h"
 #include "ui/app/navigation.h"
@@ -25,15 +26,11 @@ using engine::Value;
 using testing_support::FakeHost;
 using ui::Surface;
 
-class NavigationStoryboardTest : public testing::Test {
+class NavigationStoryboardTest : public testing_support::NavigationFixture {
  protected:
   NavigationStoryboardTest() {
-    capture.replyAlways("permissions", testing_support::grants(false, false, false));
-    player.replyAlways("stop");
-    capture.replyAlways("recoverParts", Value(engine::ValueList{}));
     // The editor's reel asks for its clips' pictures; these tests do without them.
     capture.replyAlways("thumbnail", Value(engine::ByteBuffer{}));
-    navigator.setHome(new QWidget);
   }
 
   std::string writeTake() const {
@@ -58,16 +55,6 @@ class NavigationStoryboardTest : public testing::Test {
     }
     throw std::logic_error("no back button");
   }
-
-  testing_support::TemporaryHome home;
-  testing_support::MessengerPair messengers;
-  engine::PlatformViewRegistry views;
-  FakeHost capture{*messengers.host, core::kCaptureChannelName};
-  FakeHost player{*messengers.host, core::kPlayerChannelName};
-  core::AppCore app{*messengers.app, views};
-  QStackedWidget stack;
-  ui::Navigator navigator{stack};
-  ui::Navigation navigation{app, navigator};
 };
 
 TEST_F(NavigationStoryboardTest, OpensTheTakeAtTheEditorsSizeAndLeavesBackToTheCallersSize) {
