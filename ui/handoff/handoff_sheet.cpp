@@ -103,6 +103,8 @@ void HandoffSheet::buildLayout() {
     column->addWidget(card);
   }
   column->addWidget(errorBox_);
+  // Height the window gives beyond the contents goes below them, not between the rows.
+  column->addStretch(1);
 }
 
 void HandoffSheet::sync() {
