@@ -82,6 +82,8 @@ void HeaderRow::buildLayout(const BackTarget& back) {
 
   menuButton_ = new ThemedIconButton(MaterialIcon::moreHoriz);
   menuButton_->setGlyphSize(kMenuGlyphSize);
+  menuButton_->setToolTip(texts.moreActionsTooltip());
+  menuButton_->setAccessibleName(texts.moreActionsTooltip());
   buildMenu();
 
   pill_ = new HandOffPill;

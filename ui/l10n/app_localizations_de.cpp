@@ -83,6 +83,7 @@ const MessageTable appLocalizationsDe{
     .micLabel = "Mikrofon",
     .micNotGranted = "keine Berechtigung — umschalten, um sie zu erteilen",
     .micSystemDefault = "Systemstandard",
+    .moreActionsTooltip = "Weitere Aktionen",
     .msgAiKeyMissing = "Füge zuerst deinen Anthropic-Schlüssel hinzu (eigener Schlüssel — dein Konto, deine Rechnung).",
     .msgCameraDenied = "Keine Kameraberechtigung.",
     .msgTranscribeFirst = "Erst transkribieren — die KI betitelt, was tatsächlich gesagt wurde.",

@@ -83,6 +83,7 @@ const MessageTable appLocalizationsEn{
     .micLabel = "Microphone",
     .micNotGranted = "permission not granted — toggle to grant",
     .micSystemDefault = "System default",
+    .moreActionsTooltip = "More actions",
     .msgAiKeyMissing = "Add your Anthropic key first (BYO key — your account, your bill).",
     .msgCameraDenied = "Camera permission not granted.",
     .msgTranscribeFirst = "Transcribe first — the AI titles what was actually said.",

@@ -83,6 +83,7 @@ const MessageTable appLocalizationsEs{
     .micLabel = "Micrófono",
     .micNotGranted = "permiso no concedido — activa para concederlo",
     .micSystemDefault = "Predeterminado del sistema",
+    .moreActionsTooltip = "Más acciones",
     .msgAiKeyMissing = "Primero añade tu clave de Anthropic (tu propia clave — tu cuenta, tu factura).",
     .msgCameraDenied = "Permiso de cámara no concedido.",
     .msgTranscribeFirst = "Transcribe primero — la IA titula lo que realmente se dijo.",

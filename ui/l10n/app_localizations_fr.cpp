@@ -83,6 +83,7 @@ const MessageTable appLocalizationsFr{
     .micLabel = "Microphone",
     .micNotGranted = "autorisation non accordée — activez pour l'accorder",
     .micSystemDefault = "Par défaut du système",
+    .moreActionsTooltip = "Plus d'actions",
     .msgAiKeyMissing = "Ajoutez d'abord votre clé Anthropic (votre propre clé — votre compte, votre facture).",
     .msgCameraDenied = "Autorisation de la caméra non accordée.",
     .msgTranscribeFirst = "Transcrivez d'abord — l'IA titre ce qui a réellement été dit.",

@@ -83,6 +83,7 @@ const MessageTable appLocalizationsIt{
     .micLabel = "Microfono",
     .micNotGranted = "permesso non concesso — attiva per concederlo",
     .micSystemDefault = "Predefinito di sistema",
+    .moreActionsTooltip = "Altre azioni",
     .msgAiKeyMissing = "Aggiungi prima la tua chiave Anthropic (la tua chiave — il tuo account, la tua fattura).",
     .msgCameraDenied = "Permesso della fotocamera non concesso.",
     .msgTranscribeFirst = "Prima trascrivi — l'IA dà il titolo a ciò che è stato detto davvero.",

@@ -83,6 +83,7 @@ const MessageTable appLocalizationsJa{
     .micLabel = "マイク",
     .micNotGranted = "許可されていません — 切り替えて許可",
     .micSystemDefault = "システムのデフォルト",
+    .moreActionsTooltip = "その他の操作",
     .msgAiKeyMissing = "先にAnthropicキーを追加してください（自分のキー — あなたのアカウント、あなたの請求）。",
     .msgCameraDenied = "カメラの使用が許可されていません。",
     .msgTranscribeFirst = "先に文字起こししてください — AIは実際に話された内容からタイトルを付けます。",

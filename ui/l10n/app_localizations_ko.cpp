@@ -83,6 +83,7 @@ const MessageTable appLocalizationsKo{
     .micLabel = "마이크",
     .micNotGranted = "권한 없음 — 켜서 허용하기",
     .micSystemDefault = "시스템 기본값",
+    .moreActionsTooltip = "추가 작업",
     .msgAiKeyMissing = "먼저 Anthropic 키를 추가하세요(내 키 사용 — 내 계정, 내 청구서).",
     .msgCameraDenied = "카메라 권한이 없습니다.",
     .msgTranscribeFirst = "먼저 받아쓰기하세요 — AI는 실제로 말한 내용으로 제목을 붙입니다.",

@@ -83,6 +83,7 @@ const MessageTable appLocalizationsNl{
     .micLabel = "Microfoon",
     .micNotGranted = "geen toestemming — zet aan om toe te staan",
     .micSystemDefault = "Systeemstandaard",
+    .moreActionsTooltip = "Meer acties",
     .msgAiKeyMissing = "Voeg eerst je Anthropic-sleutel toe (eigen sleutel — jouw account, jouw rekening).",
     .msgCameraDenied = "Geen toestemming voor de camera.",
     .msgTranscribeFirst = "Eerst transcriberen — de AI geeft een titel aan wat er echt gezegd is.",

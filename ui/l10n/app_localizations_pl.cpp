@@ -83,6 +83,7 @@ const MessageTable appLocalizationsPl{
     .micLabel = "Mikrofon",
     .micNotGranted = "brak uprawnienia — przełącz, aby je nadać",
     .micSystemDefault = "Domyślny systemowy",
+    .moreActionsTooltip = "Więcej działań",
     .msgAiKeyMissing = "Najpierw dodaj swój klucz Anthropic (własny klucz — Twoje konto, Twój rachunek).",
     .msgCameraDenied = "Brak uprawnienia do kamery.",
     .msgTranscribeFirst = "Najpierw transkrypcja — AI tytułuje to, co naprawdę zostało powiedziane.",

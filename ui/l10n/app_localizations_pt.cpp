@@ -83,6 +83,7 @@ const MessageTable appLocalizationsPt{
     .micLabel = "Microfone",
     .micNotGranted = "permissão não concedida — ative para conceder",
     .micSystemDefault = "Padrão do sistema",
+    .moreActionsTooltip = "Mais ações",
     .msgAiKeyMissing = "Adicione primeiro sua chave da Anthropic (sua própria chave — sua conta, sua fatura).",
     .msgCameraDenied = "Permissão da câmera não concedida.",
     .msgTranscribeFirst = "Transcreva primeiro — a IA dá título ao que foi realmente dito.",

@@ -83,6 +83,7 @@ const MessageTable appLocalizationsZh{
     .micLabel = "麦克风",
     .micNotGranted = "未获授权 — 切换开关以授权",
     .micSystemDefault = "系统默认",
+    .moreActionsTooltip = "更多操作",
     .msgAiKeyMissing = "请先添加你的 Anthropic 密钥（自带密钥 — 你的账户，你的账单）。",
     .msgCameraDenied = "未获得摄像头权限。",
     .msgTranscribeFirst = "请先转写 — AI 会根据实际所说的内容起标题。",

@@ -86,6 +86,7 @@ namespace ui {
   X(micLabel) \
   X(micNotGranted) \
   X(micSystemDefault) \
+  X(moreActionsTooltip) \
   X(msgAiKeyMissing) \
   X(msgCameraDenied) \
   X(msgTranscribeFirst) \

@@ -6,9 +6,6 @@ road fails if it ever comes back. A fault is a pattern of what the road reports,
 import re
 
 KNOWN_FAULTS = [re.compile(pattern) for pattern in (
-    # The editor header's menu button shows only an icon and has no tooltip; the catalogue
-    # has no text to name it with yet.
-    r"^editor: no accessible name: frame 'Brevanta' > push button after 'Undo'$",
     # The editor's keys work wherever the focus is, so Space plays instead of pressing the
     # focused button, and its buttons take no Return: no button of the editor can be
     # pressed from the keyboard.

@@ -8,9 +8,11 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "core/user_message.h"
+#include "tests/support/unnamed_controls.h"
 #include "tests/ui/editor/editor_screen_fixture.h"
 #include "ui/editor/drawer_rib.h"
 #include "ui/editor/hand_off_pill.h"
@@ -270,6 +272,19 @@ TEST_F(StoryboardScreenTest, TheBackButtonIsNamedAfterWhereItLeads) {
   EXPECT_EQ(back->accessibleName(), "Library");
   QTest::mouseClick(back, Qt::LeftButton);
   EXPECT_EQ(leaves, 1);
+}
+
+TEST_F(StoryboardScreenTest, EveryControlHasANameAndTheMenuButtonItsTooltip) {
+  auto screen = openScreen();
+  screen->show();
+  EXPECT_THAT(testing_support::unnamedControls(*screen), testing::IsEmpty());
+  ui::ThemedIconButton* menuButton = nullptr;
+  for (auto* button : testing_support::childrenOf<ui::ThemedIconButton>(*screen)) {
+    if (button->glyph() == ui::MaterialIcon::moreHoriz) menuButton = button;
+  }
+  ASSERT_NE(menuButton, nullptr);
+  EXPECT_EQ(menuButton->toolTip(), ui::l10n().moreActionsTooltip());
+  EXPECT_EQ(menuButton->accessibleName(), ui::l10n().moreActionsTooltip());
 }
 
 TEST_F(StoryboardScreenTest, ARibFlipsItsDrawerWhoseFlagOutlivesAWideWindow) {
