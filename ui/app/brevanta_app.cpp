@@ -9,6 +9,7 @@
 #include "ui/app/navigation.h"
 #include "ui/app/navigator.h"
 #include "ui/kit/appearance.h"
+#include "ui/kit/return_presses_buttons.h"
 #include "ui/l10n/app_localizations.h"
 #include "ui/palette/recorder_palette.h"
 
@@ -19,6 +20,7 @@ BrevantaApp::BrevantaApp(std::unique_ptr<core::AppCore> app, QWidget* parent)
   installTheme(brevantaTheme(systemBrightness()));
   installAppLocalizations(systemAppLocalizations());
   window()->setWindowTitle(l10n().appTitle());
+  new ReturnPressesButtons(this);
   buildLayout();
 }
 

@@ -6,10 +6,6 @@ road fails if it ever comes back. A fault is a pattern of what the road reports,
 import re
 
 KNOWN_FAULTS = [re.compile(pattern) for pattern in (
-    # The editor's keys work wherever the focus is, so Space plays instead of pressing the
-    # focused button, and its buttons take no Return: no button of the editor can be
-    # pressed from the keyboard.
-    r"^keyboard: push button '(Brevanta|Library)' does nothing on Return$",
     # The search field's leading search glyph is a button of the field's own without a
     # name.
     r"^library: no accessible name: frame 'Brevanta' > "

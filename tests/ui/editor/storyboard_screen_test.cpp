@@ -20,6 +20,7 @@
 #include "ui/editor/underline_action.h"
 #include "ui/handoff/handoff_sheet.h"
 #include "ui/kit/appearance.h"
+#include "ui/kit/return_presses_buttons.h"
 #include "ui/kit/themed_button.h"
 #include "ui/kit/themed_icon_button.h"
 #include "ui/l10n/user_message_text.h"
@@ -261,8 +262,10 @@ TEST_F(StoryboardScreenTest, TheStoresErrorShowsUnderTheReel) {
   }));
 }
 
-TEST_F(StoryboardScreenTest, TheBackButtonIsNamedAfterWhereItLeads) {
+TEST_F(StoryboardScreenTest, TheBackButtonIsNamedAfterWhereItLeadsAndReturnPressesIt) {
+  ui::ReturnPressesButtons returnPresses;
   auto screen = openScreen();
+  screen->show();
   ui::ThemedIconButton* back = nullptr;
   for (auto* button : testing_support::childrenOf<ui::ThemedIconButton>(*screen)) {
     if (button->glyph() != ui::MaterialIcon::moreHoriz) back = button;
@@ -270,7 +273,10 @@ TEST_F(StoryboardScreenTest, TheBackButtonIsNamedAfterWhereItLeads) {
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->toolTip(), "Library");
   EXPECT_EQ(back->accessibleName(), "Library");
-  QTest::mouseClick(back, Qt::LeftButton);
+  back->setFocus();
+  QTest::keyClick(back, Qt::Key_Space);
+  EXPECT_EQ(leaves, 0) << "Space plays wherever the focus is";
+  QTest::keyClick(back, Qt::Key_Return);
   EXPECT_EQ(leaves, 1);
 }
 
