@@ -4,7 +4,6 @@
 
 #include <QFontDatabase>
 #include <QPainter>
-#include <QPixmap>
 
 #include "ui/kit/tokens.h"
 
@@ -44,22 +43,6 @@ void paintMaterialIcon(QPainter& painter, const QRectF& bounds, MaterialIcon ico
   painter.setPen(colour);
   painter.drawText(bounds, Qt::AlignCenter, QString(QChar(static_cast<char16_t>(icon))));
   painter.restore();
-}
-
-QIcon materialQIcon(MaterialIcon icon, qreal size, const QColor& colour) {
-  QIcon result;
-  // Two resolutions, so the icon stays sharp on doubled-density screens.
-  for (const int scale : {1, 2}) {
-    const int side = static_cast<int>(std::ceil(size)) * scale;
-    QPixmap pixmap(side, side);
-    pixmap.setDevicePixelRatio(scale);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    paintMaterialIcon(painter, QRectF(0, 0, side / scale, side / scale), icon, size, colour);
-    painter.end();
-    result.addPixmap(pixmap);
-  }
-  return result;
 }
 
 IconGlyph::IconGlyph(MaterialIcon icon, qreal size, QWidget* parent)

@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QFont>
-#include <QIcon>
 #include <QRectF>
 #include <QString>
 #include <QWidget>
@@ -48,9 +47,6 @@ QFont materialIconFont(qreal size);
 // Draws `icon` centred in `bounds` at `size` logical pixels in `colour`.
 void paintMaterialIcon(QPainter& painter, const QRectF& bounds, MaterialIcon icon, qreal size,
                        const QColor& colour);
-
-// A QIcon of the glyph for actions and stock widgets.
-QIcon materialQIcon(MaterialIcon icon, qreal size, const QColor& colour);
 
 // A widget showing one glyph; its colour defaults to the text colour of its palette.
 class IconGlyph : public QWidget {

@@ -25,6 +25,7 @@ constexpr int kPadding = 16;
 constexpr int kSearchGap = 10;
 constexpr int kGridGap = 14;
 constexpr qreal kSearchGlyph = 20;
+constexpr int kSearchGlyphGap = 8;
 constexpr qreal kNewTakeGlyph = 16;
 
 }  // namespace
@@ -51,8 +52,18 @@ void LibraryScreen::buildLayout() {
   search_ = new QLineEdit;
   search_->setPlaceholderText(texts.searchHint());
   search_->setAccessibleName(texts.searchHint());
-  search_->addAction(materialQIcon(MaterialIcon::search, kSearchGlyph, theme.muted),
-                     QLineEdit::LeadingPosition);
+  // The search glyph is drawn inside the field as decoration: an action of the field would
+  // be a button of its own, unnamed and pressable, for a screen reader.
+  auto* glyph = new IconGlyph(MaterialIcon::search, kSearchGlyph);
+  glyph->setColour(theme.muted);
+  glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
+  auto* insideSearch = new QHBoxLayout(search_);
+  const InputFieldStyle& field = theme.inputField;
+  insideSearch->setContentsMargins(
+      static_cast<int>(field.borderWidth + field.contentPadding.left()), 0, 0, 0);
+  insideSearch->addWidget(glyph, 0, Qt::AlignVCenter);
+  insideSearch->addStretch(1);
+  search_->setTextMargins(static_cast<int>(kSearchGlyph) + kSearchGlyphGap, 0, 0, 0);
   setFocusProxy(search_);
   newTake_ = new ThemedButton(ButtonVariant::filled, texts.newTake());
   newTake_->setLeadingIcon(MaterialIcon::fiberManualRecord, kNewTakeGlyph);

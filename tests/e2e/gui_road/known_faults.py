@@ -6,10 +6,6 @@ road fails if it ever comes back. A fault is a pattern of what the road reports,
 import re
 
 KNOWN_FAULTS = [re.compile(pattern) for pattern in (
-    # The search field's leading search glyph is a button of the field's own without a
-    # name.
-    r"^library: no accessible name: frame 'Brevanta' > "
-    r"text 'Search titles and transcripts…' > push button$",
     # The settings' rows of segments (Quality, Frame rate) take no focus and show their
     # segments to no screen reader.
     r"^settings: the choice '(Quality|Frame rate)' shows no segment ",

@@ -12,10 +12,12 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "core/channels/capture_channel.h"
 #include "tests/core/fake_host.h"
+#include "tests/support/unnamed_controls.h"
 #include "tests/ui/library/take_folder.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/appearance.h"
@@ -163,6 +165,12 @@ TEST_F(LibraryScreenTest, OnlyAFileExportEarnsThePublishedBadge) {
   EXPECT_EQ(cards()[0]->accessibleDescription(),
             "PUBLISHED · 1:05 · 30m ago · 0 segments");
   EXPECT_EQ(cards()[1]->accessibleDescription(), "1:05 · 5h ago · 2 segments");
+}
+
+TEST_F(LibraryScreenTest, EveryControlHasAName) {
+  addTakes(2);
+  open();
+  EXPECT_THAT(testing_support::unnamedControls(*screen), testing::IsEmpty());
 }
 
 TEST_F(LibraryScreenTest, ACardOpensItsTakeAndBackOrNewTakeLeaves) {
