@@ -51,8 +51,13 @@ class ItemAccessible final : public QAccessibleInterface, public QAccessibleActi
       state.invalid = true;
       return state;
     }
-    state.selectable = true;
-    state.selected = items_->itemSelected(index_);
+    if (items_->itemsAreChoices()) {
+      state.checkable = true;
+      state.checked = items_->itemSelected(index_);
+    } else {
+      state.selectable = true;
+      state.selected = items_->itemSelected(index_);
+    }
     state.focusable = widget_->focusPolicy() != Qt::NoFocus;
     state.focused = widget_->hasFocus() && items_->itemFocused(index_);
     state.invisible = !widget_->isVisible() || !widget_->rect().intersects(items_->itemRect(index_));
@@ -139,6 +144,20 @@ void exposePaintedItems() {
 void announcePaintedItemsChanged(QWidget* widget) {
   if (!QAccessible::isActive()) return;
   QAccessibleEvent event(widget, QAccessible::ObjectReorder);
+  QAccessible::updateAccessibility(&event);
+}
+
+void announcePaintedItemFocused(QWidget* widget, int index) {
+  if (!QAccessible::isActive()) return;
+  QAccessibleEvent event(widget, QAccessible::Focus);
+  event.setChild(index);
+  QAccessible::updateAccessibility(&event);
+}
+
+void announcePaintedItemState(QWidget* widget, int index, QAccessible::State changed) {
+  if (!QAccessible::isActive()) return;
+  QAccessibleStateChangeEvent event(widget, changed);
+  event.setChild(index);
   QAccessible::updateAccessibility(&event);
 }
 

@@ -23,6 +23,8 @@ class PaintedItems {
   // In the widget's coordinates; items past the widget's edges are reported as hidden.
   virtual QRect itemRect(int index) const = 0;
   virtual bool itemSelected(int index) const = 0;
+  // Items chosen one of many, as radio buttons are, report their selection as checked.
+  virtual bool itemsAreChoices() const { return false; }
   // The item that keyboard focus is on while the widget has focus, if any.
   virtual bool itemFocused(int /*index*/) const { return false; }
   // What a click on the item does.
@@ -34,5 +36,11 @@ void exposePaintedItems();
 
 // Tells assistive technology that `widget`'s items changed in number or order.
 void announcePaintedItemsChanged(QWidget* widget);
+
+// Tells assistive technology that the keyboard focus is on `widget`'s item `index`.
+void announcePaintedItemFocused(QWidget* widget, int index);
+
+// Tells assistive technology that the `changed` states of `widget`'s item `index` changed.
+void announcePaintedItemState(QWidget* widget, int index, QAccessible::State changed);
 
 }  // namespace ui

@@ -4,9 +4,12 @@
 #include <cmath>
 
 #include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 
 #include "ui/kit/appearance.h"
 #include "ui/kit/guarded.h"
@@ -16,6 +19,9 @@ namespace ui {
 namespace {
 
 constexpr qreal kMinimumHeight = 40;
+// The keyboard focus is a pill drawn inside its segment, in the segment's text colour.
+constexpr qreal kFocusInset = 3;
+constexpr qreal kFocusRingWidth = 2;
 
 }  // namespace
 
@@ -25,15 +31,28 @@ SegmentedChoice::SegmentedChoice(QStringList labels, int selected,
       labels_(std::move(labels)),
       selected_(selected),
       onChanged_(std::move(onChanged)) {
+  exposePaintedItems();
   setMouseTracking(true);
+  setFocusPolicy(Qt::TabFocus);
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 void SegmentedChoice::setSelected(int index) {
   if (index == selected_) return;
+  const int before = selected_;
   selected_ = index;
   update();
+  QAccessible::State checked;
+  checked.checked = true;
+  for (const int changed : {before, index}) {
+    if (changed >= 0 && changed < itemCount()) announcePaintedItemState(this, changed, checked);
+  }
+}
+
+void SegmentedChoice::choose(int index) {
+  if (index < 0 || index >= itemCount() || index == selected_ || !onChanged_) return;
+  guarded(onChanged_, "segmented choice")(index);
 }
 
 QFont SegmentedChoice::labelFont() const {
@@ -46,6 +65,14 @@ qreal SegmentedChoice::segmentWidth(int index) const {
   return QFontMetricsF(labelFont()).horizontalAdvance(labels_[index]) + style.padding.left() +
          style.padding.right();
 }
+
+QRectF SegmentedChoice::segmentRect(int index) const {
+  qreal left = 0;
+  for (int i = 0; i < index; ++i) left += segmentWidth(i);
+  return {left, 0, segmentWidth(index), static_cast<qreal>(height())};
+}
+
+QRect SegmentedChoice::itemRect(int index) const { return segmentRect(index).toAlignedRect(); }
 
 QSize SegmentedChoice::sizeHint() const {
   const SegmentedButtonStyle& style = currentTheme().segmentedButton;
@@ -78,9 +105,8 @@ void SegmentedChoice::paintEvent(QPaintEvent*) {
   painter.setClipPath(shape);
   painter.setFont(labelFont());
 
-  qreal left = 0;
   for (int i = 0; i < labels_.size(); ++i) {
-    const QRectF segment(left, 0, segmentWidth(i), height());
+    const QRectF segment = segmentRect(i);
     const bool isSelected = i == selected_;
     const QColor foreground = !isEnabled()
                                   ? withOpacity(theme.scheme.onSurface, kDisabledContentOpacity)
@@ -96,11 +122,17 @@ void SegmentedChoice::paintEvent(QPaintEvent*) {
     painter.fillRect(segment, background);
     painter.setPen(foreground);
     painter.drawText(segment, Qt::AlignCenter, labels_[i]);
+    if (hasFocus() && i == focused_) {
+      const QRectF ring = segment.adjusted(kFocusInset, kFocusInset, -kFocusInset, -kFocusInset);
+      const qreal ringRadius = ring.height() / 2;
+      painter.setPen(QPen(foreground, kFocusRingWidth));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRoundedRect(ring, ringRadius, ringRadius);
+    }
     if (i > 0) {
       painter.setPen(QPen(style.side, 1));
-      painter.drawLine(QPointF(left + 0.5, 0), QPointF(left + 0.5, height()));
+      painter.drawLine(QPointF(segment.left() + 0.5, 0), QPointF(segment.left() + 0.5, height()));
     }
-    left += segment.width();
   }
   painter.setClipping(false);
   painter.setPen(QPen(style.side, 1));
@@ -124,11 +156,10 @@ void SegmentedChoice::mousePressEvent(QMouseEvent* event) {
 
 void SegmentedChoice::mouseReleaseEvent(QMouseEvent* event) {
   const int released = segmentAt(event->position().toPoint());
-  const bool chosen = event->button() == Qt::LeftButton && released == pressed_ && released >= 0 &&
-                      released != selected_;
+  const bool chosen = event->button() == Qt::LeftButton && released == pressed_;
   pressed_ = -1;
   update();
-  if (chosen && onChanged_) guarded(onChanged_, "segmented choice")(released);
+  if (chosen) choose(released);
 }
 
 void SegmentedChoice::leaveEvent(QEvent* event) {
@@ -140,6 +171,78 @@ void SegmentedChoice::leaveEvent(QEvent* event) {
 void SegmentedChoice::changeEvent(QEvent* event) {
   if (event->type() == QEvent::PaletteChange) updateGeometry();
   QWidget::changeEvent(event);
+}
+
+void SegmentedChoice::keyPressEvent(QKeyEvent* event) {
+  if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  switch (event->key()) {
+    case Qt::Key_Left:
+      moveFocus(focused_ - 1);
+      break;
+    case Qt::Key_Right:
+      moveFocus(focused_ + 1);
+      break;
+    case Qt::Key_Home:
+      moveFocus(0);
+      break;
+    case Qt::Key_End:
+      moveFocus(itemCount() - 1);
+      break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      choose(focused_);
+      break;
+    default:
+      QWidget::keyPressEvent(event);
+      return;
+  }
+  event->accept();
+}
+
+void SegmentedChoice::focusInEvent(QFocusEvent* event) {
+  // Tab arrives on the first segment and Shift+Tab on the last, as on a row of buttons;
+  // anything else on the selected one.
+  switch (event->reason()) {
+    case Qt::TabFocusReason:
+      moveFocus(0);
+      break;
+    case Qt::BacktabFocusReason:
+      moveFocus(itemCount() - 1);
+      break;
+    default:
+      moveFocus(std::max(selected_, 0));
+  }
+  QWidget::focusInEvent(event);
+  // The widget's own focus is announced after this handler; the segment comes after it, so
+  // that a screen reader ends on the segment.
+  QTimer::singleShot(0, this, [this] {
+    if (hasFocus()) announcePaintedItemFocused(this, focused_);
+  });
+}
+
+void SegmentedChoice::focusOutEvent(QFocusEvent* event) {
+  update();
+  QWidget::focusOutEvent(event);
+}
+
+bool SegmentedChoice::focusNextPrevChild(bool next) {
+  const int target = focused_ + (next ? 1 : -1);
+  if (hasFocus() && target >= 0 && target < itemCount()) {
+    moveFocus(target);
+    return true;
+  }
+  return QWidget::focusNextPrevChild(next);
+}
+
+void SegmentedChoice::moveFocus(int index) {
+  if (itemCount() == 0) return;
+  focused_ = std::clamp(index, 0, itemCount() - 1);
+  update();
+  announcePaintedItemFocused(this, focused_);
 }
 
 }  // namespace ui

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QAccessibleWidget>
 #include <QPainter>
 
 #include "ui/kit/appearance.h"
@@ -17,10 +18,49 @@ constexpr qreal kThumbOff = 16;
 constexpr qreal kThumbOn = 24;
 constexpr qreal kThumbPressed = 28;
 constexpr int kAnimationMs = 150;
+constexpr qreal kFocusRingWidth = 2;
+
+// The switch as a check box. Not Qt's own checkable button: its toggle action would flip
+// the switch without asking the owner.
+class SwitchAccessible final : public QAccessibleWidget {
+ public:
+  explicit SwitchAccessible(ToggleSwitch* toggle)
+      : QAccessibleWidget(toggle, QAccessible::CheckBox) {}
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.checkable = true;
+    state.checked = toggle().value();
+    return state;
+  }
+  QStringList actionNames() const override {
+    return QStringList{toggleAction()} + QAccessibleWidget::actionNames();
+  }
+  void doAction(const QString& name) override {
+    if (name != toggleAction()) {
+      QAccessibleWidget::doAction(name);
+    } else if (toggle().isEnabled()) {
+      toggle().click();
+    }
+  }
+
+ private:
+  ToggleSwitch& toggle() const { return *static_cast<ToggleSwitch*>(widget()); }
+};
+
+QAccessibleInterface* switchFactory(const QString&, QObject* object) {
+  auto* toggle = dynamic_cast<ToggleSwitch*>(object);
+  return toggle != nullptr ? new SwitchAccessible(toggle) : nullptr;
+}
 
 }  // namespace
 
 ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent) {
+  static const bool accessible = [] {
+    QAccessible::installFactory(switchFactory);
+    return true;
+  }();
+  (void)accessible;
   setAttribute(Qt::WA_Hover);
   setFocusPolicy(Qt::TabFocus);
   setCursor(Qt::PointingHandCursor);
@@ -48,6 +88,10 @@ void ToggleSwitch::setValue(bool value) {
     position_.setCurrentTime(kAnimationMs);
   }
   update();
+  QAccessible::State changed;
+  changed.checked = true;
+  QAccessibleStateChangeEvent event(this, changed);
+  QAccessible::updateAccessibility(&event);
 }
 
 void ToggleSwitch::setOnChanged(std::function<void(bool)> onChanged) {
@@ -91,6 +135,16 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(trackColour());
   painter.drawRoundedRect(QRectF(0, 0, kTrackWidth, kTrackHeight), radius, radius);
+  if (hasFocus()) {
+    // In ink, which stands out from the track both on and off.
+    const qreal ring = kFocusRingWidth / scale_;
+    painter.setPen(QPen(currentTheme().scheme.onSurface, ring));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(0, 0, kTrackWidth, kTrackHeight).adjusted(ring / 2, ring / 2,
+                                                                          -ring / 2, -ring / 2),
+                            radius - ring / 2, radius - ring / 2);
+    painter.setPen(Qt::NoPen);
+  }
 
   const qreal position = position_.currentValue().toDouble();
   const qreal centreX = radius + position * (kTrackWidth - 2 * radius);

@@ -12,7 +12,8 @@ namespace ui {
 // Disabled, the track fades when on and the thumb turns faint ink when off, so the switch
 // stays legible.
 // Controlled: a click asks `onChanged` for the opposite value and shows it only once the owner
-// calls setValue. Without `onChanged` the switch is disabled.
+// calls setValue. Without `onChanged` the switch is disabled. Assistive technology sees a
+// check box, checked while on, named by the owner, and hears each change of value.
 class ToggleSwitch : public QAbstractButton {
  public:
   explicit ToggleSwitch(QWidget* parent = nullptr);

@@ -5,11 +5,7 @@ road fails if it ever comes back. A fault is a pattern of what the road reports,
 
 import re
 
-KNOWN_FAULTS = [re.compile(pattern) for pattern in (
-    # The settings' rows of segments (Quality, Frame rate) take no focus and show their
-    # segments to no screen reader.
-    r"^settings: the choice '(Quality|Frame rate)' shows no segment ",
-)]
+KNOWN_FAULTS: list[re.Pattern] = []
 
 
 def split_known(faults: list[str]) -> tuple[list[str], list[str]]:

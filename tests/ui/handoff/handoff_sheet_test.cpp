@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QTest>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "base/files.h"
@@ -18,6 +19,7 @@
 #include "services/mock_http_server.h"
 #include "support/environment_variable.h"
 #include "tests/core/editor/storyboard_store_fixture.h"
+#include "tests/support/unnamed_controls.h"
 #include "ui/app/snack_bar.h"
 #include "ui/handoff/drive_publish.h"
 #include "ui/handoff/handoff_card.h"
@@ -92,6 +94,11 @@ class HandoffSheetTest : public testing_support::StoreTest {
   testing_support::MockHttpServer drive_;
   testing_support::FakeClock clock_{testing_support::kGoogleTestNow};
 };
+
+TEST_F(HandoffSheetTest, EveryControlHasAName) {
+  auto sheet = sheetFor(4000);
+  EXPECT_THAT(testing_support::unnamedControls(*sheet), testing::IsEmpty());
+}
 
 TEST_F(HandoffSheetTest, SubtitleRoundsTheCutToWholeSeconds) {
   for (const auto& [cutMs, text] : {std::pair<std::int64_t, const char*>{1499, "1s cut"},

@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "base/files.h"
@@ -19,6 +20,7 @@
 #include "tests/core/fake_host.h"
 #include "tests/core/recorder/recorder_store_fixture.h"
 #include "tests/support/temporary_home.h"
+#include "tests/support/unnamed_controls.h"
 #include "ui/app/navigation.h"
 #include "ui/app/navigator.h"
 #include "ui/kit/key_cap.h"
@@ -114,6 +116,12 @@ TEST_F(SettingsScreenTest, ChoicesAndTheSwitchWriteThePreferencesAndTheScreenFol
   // A value the screen does not offer selects no segment.
   prefs->setFps(24);
   ASSERT_TRUE(processEventsUntil([&] { return frameRate.selected() == -1; }));
+}
+
+TEST_F(SettingsScreenTest, EveryControlHasAName) {
+  captureHost.replyAlways("audioInputs", inputs({}));
+  auto screen = makeScreen();
+  EXPECT_THAT(testing_support::unnamedControls(*screen), testing::IsEmpty());
 }
 
 TEST_F(SettingsScreenTest, HotKeyRowsShowTheKeysGrabbedOnThisDesktop) {
