@@ -1,8 +1,10 @@
 #include "ui/kit/painted_items.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -132,6 +134,29 @@ QAccessibleInterface* paintedItemsFactory(const QString&, QObject* object) {
 }
 
 }  // namespace
+
+std::optional<ItemKeyAction> itemKeyAction(const QKeyEvent& key, int focused, int count) {
+  if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || count == 0) return std::nullopt;
+  const auto moveTo = [&](int index) {
+    return ItemKeyAction{false, std::clamp(index, 0, count - 1)};
+  };
+  switch (key.key()) {
+    case Qt::Key_Left:
+      return moveTo(focused - 1);
+    case Qt::Key_Right:
+      return moveTo(focused + 1);
+    case Qt::Key_Home:
+      return moveTo(0);
+    case Qt::Key_End:
+      return moveTo(count - 1);
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return ItemKeyAction{true, focused};
+    default:
+      return std::nullopt;
+  }
+}
 
 void exposePaintedItems() {
   static const bool installed = [] {

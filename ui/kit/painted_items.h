@@ -1,9 +1,12 @@
 #pragma once
 
+#include <optional>
+
 #include <QAccessible>
 #include <QRect>
 #include <QString>
 
+class QKeyEvent;
 class QWidget;
 
 namespace ui {
@@ -30,6 +33,15 @@ class PaintedItems {
   // What a click on the item does.
   virtual void pressItem(int index) = 0;
 };
+
+// What a key does to painted items whose keyboard focus is on item `focused` of `count`:
+// Left and Right move the focus by one and Home and End to either end (`press` false), Space,
+// Return and Enter press the item in focus. Nothing for other keys or with modifiers held.
+struct ItemKeyAction {
+  bool press;
+  int index;
+};
+std::optional<ItemKeyAction> itemKeyAction(const QKeyEvent& key, int focused, int count);
 
 // Lets assistive technology see the items of every PaintedItems widget. Idempotent.
 void exposePaintedItems();

@@ -174,31 +174,15 @@ void SegmentedChoice::changeEvent(QEvent* event) {
 }
 
 void SegmentedChoice::keyPressEvent(QKeyEvent* event) {
-  if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+  const std::optional<ItemKeyAction> action = itemKeyAction(*event, focused_, itemCount());
+  if (!action) {
     QWidget::keyPressEvent(event);
     return;
   }
-  switch (event->key()) {
-    case Qt::Key_Left:
-      moveFocus(focused_ - 1);
-      break;
-    case Qt::Key_Right:
-      moveFocus(focused_ + 1);
-      break;
-    case Qt::Key_Home:
-      moveFocus(0);
-      break;
-    case Qt::Key_End:
-      moveFocus(itemCount() - 1);
-      break;
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      choose(focused_);
-      break;
-    default:
-      QWidget::keyPressEvent(event);
-      return;
+  if (action->press) {
+    choose(action->index);
+  } else {
+    moveFocus(action->index);
   }
   event->accept();
 }

@@ -183,31 +183,15 @@ void ChapterTabs::moveFocus(int index) {
 }
 
 void ChapterTabs::keyPressEvent(QKeyEvent* event) {
-  if (event->modifiers() != Qt::NoModifier && event->modifiers() != Qt::KeypadModifier) {
+  const std::optional<ItemKeyAction> action = itemKeyAction(*event, focusedIndex_, itemCount());
+  if (!action) {
     QWidget::keyPressEvent(event);
     return;
   }
-  switch (event->key()) {
-    case Qt::Key_Left:
-      moveFocus(focusedIndex_ - 1);
-      break;
-    case Qt::Key_Right:
-      moveFocus(focusedIndex_ + 1);
-      break;
-    case Qt::Key_Home:
-      moveFocus(0);
-      break;
-    case Qt::Key_End:
-      moveFocus(itemCount() - 1);
-      break;
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      guarded([this] { pressItem(focusedIndex_); }, "select tab")();
-      break;
-    default:
-      QWidget::keyPressEvent(event);
-      return;
+  if (action->press) {
+    guarded([this, index = action->index] { pressItem(index); }, "select tab")();
+  } else {
+    moveFocus(action->index);
   }
   event->accept();
 }
