@@ -6,7 +6,6 @@
 #include <QMenu>
 #include <QTemporaryDir>
 
-#include "base/async.h"
 #include "core/editor/storyboard_store.h"
 #include "core/model/sidecar_editor.h"
 #include "engine/platform_views.h"
@@ -70,8 +69,7 @@ core::Sidecar generatedTake() {
   return take;
 }
 
-// `withError`: the store holds a failure to show, as after AI assist without a key.
-std::unique_ptr<StoryboardScreen> editorScreen(bool withError = false) {
+std::unique_ptr<StoryboardScreen> editorScreen() {
   EditorWorld& w = world();
   core::SidecarEditor::write(w.sidecarPath(), generatedTake());
   auto store = core::StoryboardStore::create(
@@ -79,7 +77,6 @@ std::unique_ptr<StoryboardScreen> editorScreen(bool withError = false) {
       std::make_shared<core::MethodChannelPlayer>(w.host.applicationEnd()));
   store->load();
   store->setPlayhead(61000);
-  if (withError) base::spawn(store->aiAssist(std::nullopt));
   auto screen = std::make_unique<StoryboardScreen>(
       store, w.views, w.keys, editor::detail::BackTarget{l10n().appTitle(), [] {}});
   QCoreApplication::processEvents();
@@ -89,7 +86,7 @@ std::unique_ptr<StoryboardScreen> editorScreen(bool withError = false) {
 const screenshots::ShotRegistration kEditor("editor", [](const AppLocalizations&) {
   std::vector<screenshots::Shot> shots;
   shots.push_back({"editor-1100", editorScreen(), QSize(1100, 740)});
-  shots.push_back({"editor-1300", editorScreen(/*withError=*/true), QSize(1300, 740)});
+  shots.push_back({"editor-1300", editorScreen(), QSize(1300, 740)});
 
   // The menu as it opens under its button.
   auto screen = editorScreen();

@@ -9,6 +9,7 @@
 #include "screenshots/scripted_host.h"
 #include "screenshots/shots.h"
 #include "tests/core/editor/storyboard_store_fixture.h"
+#include "tests/support/run_task.h"
 #include "ui/handoff/drive_publish.h"
 #include "ui/handoff/handoff_sheet.h"
 #include "ui/handoff/handoff_card.h"
@@ -47,10 +48,16 @@ const screenshots::ShotRegistration kHandoff("handoff", [](const ui::AppLocaliza
   shots.push_back({"handoff", sheetAfter(take.open(), [](auto&) {}), QSize()});
 
   // A failed export, then one under way (the host leaves it waiting).
-  shots.push_back({"handoff-error", sheetAfter(take.open(), [](auto& dialog) {
+  auto failing = take.open();
+  shots.push_back({"handoff-error", sheetAfter(failing, [&failing](auto& dialog) {
+                     // The export the last round's picture left waiting is not this one.
+                     take.host.captureHost().pending().clear();
                      dialog.yourCloudCard().click();
                      take.host.captureHost().expectCall("export")->result.error(
                          "EXPORT", "No space left on device");
+                     // The answer crosses the channel in a later turn of the event loop.
+                     testing_support::processEventsUntil(
+                         [&failing] { return !failing->exporting(); });
                    }), QSize()});
   shots.push_back({"handoff-exporting", sheetAfter(take.open(), [](auto& dialog) {
                      dialog.plainFileCard().click();
