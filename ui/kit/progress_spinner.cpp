@@ -20,7 +20,7 @@ constexpr qreal kTurns = 3;
 }  // namespace
 
 ProgressSpinner::ProgressSpinner(QWidget* parent, int side, qreal stroke)
-    : QWidget(parent), side_(side), stroke_(stroke) {
+    : QWidget(parent), side_(side), stroke_(stroke), turn_(this) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   turn_.setStartValue(0.0);
   turn_.setEndValue(1.0);

@@ -25,7 +25,8 @@ class ProgressSpinner : public QWidget {
  private:
   int side_;
   qreal stroke_;
-  // One cycle of the arc's growth and shrinking, 0 to 1.
+  // One cycle of the arc's growth and shrinking, 0 to 1. A child of the spinner, so the
+  // widget's tree shows it (a still picture catches it mid-turn).
   QVariantAnimation turn_;
 };
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLayout>
 #include <QPixmap>
+#include <QVariantAnimation>
 
 #include "screenshots/shots.h"
 #include "ui/kit/appearance.h"
@@ -30,6 +31,16 @@ void layOut(screenshots::Shot& shot) {
                        : widget.sizeHint().height());
   }
   widget.resize(size);
+}
+
+// An endless animation (a spinner) at a quarter of its cycle, as a person sees it turning;
+// its first frame is a mere dot.
+void catchMidTurn(QWidget& widget) {
+  for (auto* animation : widget.findChildren<QVariantAnimation*>()) {
+    if (animation->loopCount() < 0 && animation->state() == QAbstractAnimation::Running) {
+      animation->setCurrentTime(animation->duration() / 4);
+    }
+  }
 }
 
 }  // namespace
@@ -56,6 +67,7 @@ int main(int argc, char** argv) {
         if (!groups.isEmpty() && !groups.contains(registered.group)) continue;
         for (screenshots::Shot& shot : registered.make(texts)) {
           layOut(shot);
+          catchMidTurn(*shot.widget);
           const QString path = QStringLiteral("%1/%2-%3-%4.png")
                                    .arg(folder, shot.name, QString::fromLatin1(language),
                                         brightness == ui::Brightness::light ? "light" : "dark");
