@@ -7,6 +7,7 @@
 #include <QLocale>
 
 #include "base/errors.h"
+#include "base/numbers.h"
 #include "ui/l10n/locale_resolution.h"
 #include "ui/l10n/message_template.h"
 #include "ui/l10n/plural_category.h"
@@ -108,6 +109,11 @@ QString AppLocalizations::segmentCount(std::int64_t count) const {
 
 QString AppLocalizations::segmentN(std::int64_t n) const {
   return fillTemplate(table_->segmentN, {{"n", formatInteger(n)}});
+}
+
+QString AppLocalizations::formatDecimal(double value, int digits) const {
+  QString text = QString::fromStdString(base::toStringAsFixed(value, digits));
+  return text.replace(QLatin1Char('.'), QLocale(localeName_).decimalPoint());
 }
 
 AppLocalizations lookupAppLocalizations(const QString& languageTag) {

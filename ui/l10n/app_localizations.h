@@ -46,6 +46,10 @@ class AppLocalizations {
   QString segmentCount(std::int64_t count) const;
   QString segmentN(std::int64_t n) const;
 
+  // `value` with exactly `digits` decimals (halves away from zero), written with the
+  // language's decimal sign: 5.4 is "5.4" in English and "5,4" in German. No grouping.
+  QString formatDecimal(double value, int digits) const;
+
   const MessageTable& table() const { return *table_; }
 
  private:

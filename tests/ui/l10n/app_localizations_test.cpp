@@ -175,5 +175,20 @@ TEST(AppLocalizationsTest, L10nFallsBackToEnglishOutsideAnyInstalledCatalogue) {
   EXPECT_EQ(l10n().localeName(), "en");
 }
 
+TEST(AppLocalizationsTest, DecimalsTakeTheLanguagesDecimalSign) {
+  struct Case {
+    const char* language;
+    double value;
+    int digits;
+    const char* expected;
+  };
+  for (const Case& c : {Case{"en", 5.4, 1, "5.4"}, Case{"de", 5.4, 1, "5,4"},
+                        Case{"fr", 2.345, 1, "2,3"}, Case{"ja", 0.0, 1, "0.0"},
+                        Case{"pl", 1234.56, 1, "1234,6"}, Case{"de", 7.0, 0, "7"}}) {
+    EXPECT_EQ(lookupAppLocalizations(c.language).formatDecimal(c.value, c.digits), c.expected)
+        << c.language << " " << c.value;
+  }
+}
+
 }  // namespace
 }  // namespace ui

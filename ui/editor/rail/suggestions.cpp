@@ -4,7 +4,6 @@
 
 #include <QVBoxLayout>
 
-#include "base/numbers.h"
 #include "core/editor/storyboard_store.h"
 #include "ui/editor/rail/suggestion_block.h"
 #include "ui/editor/soft_text.h"
@@ -40,7 +39,7 @@ void Suggestions::sync() {
                  fillers > 0 ? std::function<void()>(tighten) : nullptr);
   silences_->setContent(
       texts.benchSilenceHeading(static_cast<std::int64_t>(silences.size())),
-      texts.benchSilenceSub(QString::fromStdString(base::toStringAsFixed(silentMs / 1000.0, 1))),
+      texts.benchSilenceSub(texts.formatDecimal(silentMs / 1000.0, 1)),
       silences.empty() ? nullptr : std::function<void()>(tighten));
 }
 
