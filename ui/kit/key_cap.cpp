@@ -7,9 +7,23 @@
 
 #include "ui/kit/appearance.h"
 #include "ui/kit/editor_palette.h"
+#include "ui/kit/material_icon.h"
 #include "ui/kit/theme.h"
 
 namespace ui {
+namespace {
+
+const QChar kBackspaceSign(0x232B);
+
+// The keys' width with each Backspace sign as a square glyph of the text's line height.
+qreal keysWidth(const QString& keys, const QFontMetricsF& metrics) {
+  const QStringList texts = keys.split(kBackspaceSign);
+  qreal width = metrics.height() * static_cast<qreal>(texts.size() - 1);
+  for (const QString& text : texts) width += metrics.horizontalAdvance(text);
+  return width;
+}
+
+}  // namespace
 
 KeyCapStyle KeyCapStyle::statusBar(const EditorPalette& palette) {
   return {.text = palette.mono(11, palette.inkSoft),
@@ -49,8 +63,7 @@ KeyCapStyle KeyCap::capStyle() const { return KeyCapStyle::of(kind_, currentThem
 QSize KeyCap::sizeHint() const {
   const KeyCapStyle style = capStyle();
   const QFontMetricsF metrics(style.text.font());
-  const qreal width =
-      metrics.horizontalAdvance(keys_) + style.padding.left() + style.padding.right();
+  const qreal width = keysWidth(keys_, metrics) + style.padding.left() + style.padding.right();
   const qreal height = metrics.height() + style.padding.top() + style.padding.bottom();
   return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
 }
@@ -63,9 +76,22 @@ void KeyCap::paintEvent(QPaintEvent*) {
   painter.setBrush(style.fill);
   painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), style.radius,
                           style.radius);
-  painter.setFont(style.text.font());
+  const QFont font = style.text.font();
+  const QFontMetricsF metrics(font);
+  const QRectF inside = QRectF(rect()).marginsRemoved(style.padding);
+  const qreal top = inside.center().y() - metrics.height() / 2;
+  qreal x = inside.center().x() - keysWidth(keys_, metrics) / 2;
+  painter.setFont(font);
   painter.setPen(style.text.color);
-  painter.drawText(QRectF(rect()).marginsRemoved(style.padding), Qt::AlignCenter, keys_);
+  const QStringList texts = keys_.split(kBackspaceSign);
+  for (qsizetype i = 0; i < texts.size(); ++i) {
+    painter.drawText(QPointF(x, top + metrics.ascent()), texts[i]);
+    x += metrics.horizontalAdvance(texts[i]);
+    if (i + 1 == texts.size()) break;
+    paintMaterialIcon(painter, QRectF(x, top, metrics.height(), metrics.height()),
+                      MaterialIcon::backspace, metrics.height(), style.text.color);
+    x += metrics.height();
+  }
 }
 
 void KeyCap::changeEvent(QEvent* event) {

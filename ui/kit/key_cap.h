@@ -34,7 +34,8 @@ struct KeyCapStyle {
   static KeyCapStyle of(KeyCapKind kind, const BrevantaTheme& theme);
 };
 
-// A key or key combination ("⌥⌘P", "⌫", "Space") drawn as a cap in the current theme.
+// A key or key combination ("⌥⌘P", "⌫", "Space") drawn as a cap in the current theme. The
+// Backspace sign "⌫" is drawn from the icon font, as text fonts draw it tiny or not at all.
 class KeyCap : public QWidget {
  public:
   KeyCap(const QString& keys, KeyCapKind kind, QWidget* parent = nullptr);
