@@ -2,7 +2,14 @@
 
 #include <algorithm>
 
+#include "ui/kit/appearance.h"
+
 namespace ui {
+namespace {
+
+constexpr qreal kMissingPictureOpacity = 0.12;
+
+}  // namespace
 
 void paintCovering(QPainter& painter, const QRectF& area, const QPixmap& picture) {
   const QSizeF size = picture.size();  // in the picture's own pixels, as drawPixmap cuts
@@ -15,6 +22,14 @@ void paintCovering(QPainter& painter, const QRectF& area, const QPixmap& picture
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawPixmap(area, picture, source);
   painter.restore();
+}
+
+void paintThumbnail(QPainter& painter, const QRectF& area, const QPixmap& picture) {
+  if (picture.isNull()) {
+    painter.fillRect(area, withOpacity(currentTheme().scheme.onSurface, kMissingPictureOpacity));
+    return;
+  }
+  paintCovering(painter, area, picture);
 }
 
 }  // namespace ui

@@ -31,7 +31,6 @@ constexpr qreal kPaddingY = 7;
 // A compact icon button: a 16-point glyph in a box of 26 points less the compact density.
 constexpr int kPlaySide = 18;
 constexpr qreal kPlayGlyph = 16;
-const QColor kPlaceholder = QColor::fromRgba(0x1F000000);
 const QColor kBadgeText = QColor::fromRgba(0xFF2E7D32);
 const QColor kBadgeBackground = QColor::fromRgba(0x1F4CAF50);
 constexpr qreal kBadgeRadius = 3;
@@ -175,11 +174,7 @@ void LibraryCard::paintEvent(QPaintEvent*) {
   if (const qreal layer = stateLayerOpacity(*this); layer > 0) {
     painter.fillRect(rect(), withOpacity(theme.scheme.onSurface, layer));
   }
-  if (picture_.isNull()) {
-    painter.fillRect(at.thumbnail, kPlaceholder);
-  } else {
-    paintCovering(painter, at.thumbnail, picture_);
-  }
+  paintThumbnail(painter, at.thumbnail, picture_);
 
   const TextStyle title = titleStyle();
   painter.setFont(title.font());

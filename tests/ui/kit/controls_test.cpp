@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include "ui/kit/appearance.h"
+#include "ui/kit/covering_picture.h"
 #include "ui/kit/key_cap.h"
 #include "ui/kit/segmented_choice.h"
 #include "ui/kit/state_layer.h"
@@ -98,6 +101,49 @@ TEST_F(ControlsTest, ADisabledSwitchStaysLegibleInBothThemes) {
                   toggle.thumbColour() != enabled.thumbColour())
           << "a disabled switch looks unlike an enabled one";
     }
+  }
+}
+
+TEST_F(ControlsTest, AThumbnailWithoutPictureShowsInBothThemes) {
+  for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+    installTheme(brevantaTheme(brightness));
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(theme().scaffoldBackground);
+    QPainter painter(&image);
+    paintThumbnail(painter, QRectF(0, 0, 8, 8), QPixmap());
+    painter.end();
+    EXPECT_GT(std::abs(image.pixelColor(4, 4).lightnessF() -
+                       theme().scaffoldBackground.lightnessF()),
+              0.06)
+        << (brightness == Brightness::light ? "light" : "dark");
+  }
+}
+
+// The rows of a cap's face that carry ink, its border left out.
+int inkedRows(KeyCap& cap) {
+  cap.resize(cap.sizeHint());
+  const QImage face = cap.grab().toImage();
+  const int fill = qGray(cap.capStyle().fill.rgb());
+  int rows = 0;
+  for (int y = 2; y < face.height() - 2; ++y) {
+    for (int x = 2; x < face.width() - 2; ++x) {
+      if (std::abs(qGray(face.pixel(x, y)) - fill) > 40) {
+        ++rows;
+        break;
+      }
+    }
+  }
+  return rows;
+}
+
+TEST_F(ControlsTest, TheBackspaceSignIsAsLegibleAsALetter) {
+  for (const KeyCapKind kind : {KeyCapKind::statusBar, KeyCapKind::settings}) {
+    KeyCap letter(QStringLiteral("B"), kind);
+    KeyCap backspace(QStringLiteral("⌫"), kind);
+    EXPECT_GE(inkedRows(backspace), inkedRows(letter) * 2 / 3);
+    KeyCap combination(QStringLiteral("Super+Alt+⌫"), kind);
+    KeyCap text(QStringLiteral("Super+Alt+"), kind);
+    EXPECT_GT(combination.sizeHint().width(), text.sizeHint().width() + 5);
   }
 }
 
