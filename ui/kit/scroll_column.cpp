@@ -8,15 +8,10 @@
 
 namespace ui {
 
-QScrollArea* scrollArea(QWidget* content, QWidget* parent) {
-  auto* scroll = new QScrollArea(parent);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidget(content);
-  // On the bar alone: a sheet on the area would reach every widget of the column.
+void styleScrollBar(QScrollBar& bar) {
+  // On the bar alone: a sheet on its area would reach every widget inside.
   const QColor handle = withOpacity(currentTheme().scheme.outline, 0.45);
-  scroll->verticalScrollBar()->setStyleSheet(
+  bar.setStyleSheet(
       QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
                      "QScrollBar::handle:vertical { background: rgba(%1, %2, %3, %4);"
                      " border-radius: 3px; min-height: 32px; margin: 0 1px 0 1px; }"
@@ -27,6 +22,15 @@ QScrollArea* scrollArea(QWidget* content, QWidget* parent) {
           .arg(handle.green())
           .arg(handle.blue())
           .arg(handle.alpha()));
+}
+
+QScrollArea* scrollArea(QWidget* content, QWidget* parent) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(content);
+  styleScrollBar(*scroll->verticalScrollBar());
   return scroll;
 }
 

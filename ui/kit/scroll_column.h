@@ -1,10 +1,15 @@
 #pragma once
 
 class QScrollArea;
+class QScrollBar;
 class QVBoxLayout;
 class QWidget;
 
 namespace ui {
+
+// Makes `bar` a thin handle in the current theme, without arrows, as every scrolling
+// column and list of the screens shows it.
+void styleScrollBar(QScrollBar& bar);
 
 // A frameless, vertically scrolling area around `content`, which takes the area's width.
 // Its scroll bar is a thin handle in the current theme, without arrows.

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/editor/storyboard_store.h"
@@ -17,6 +18,7 @@
 #include "ui/kit/appearance.h"
 #include "ui/kit/guarded.h"
 #include "ui/kit/paragraph.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/l10n/app_localizations.h"
 
 namespace ui::editor::detail {
@@ -46,6 +48,7 @@ void LookPanel::buildLayout() {
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  styleScrollBar(*scroll_->verticalScrollBar());
   // The panel paints its own surface; the scroll area and its viewport stay transparent.
   scroll_->setAutoFillBackground(false);
   scroll_->viewport()->setAutoFillBackground(false);

@@ -3,8 +3,10 @@
 #include <utility>
 
 #include <QKeyEvent>
+#include <QScrollBar>
 
 #include "ui/kit/guarded.h"
+#include "ui/kit/scroll_column.h"
 
 namespace ui::editor::detail {
 
@@ -14,6 +16,7 @@ RailList::RailList(std::function<void(int row)> activate, QWidget* parent)
   setSelectionMode(QAbstractItemView::NoSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  styleScrollBar(*verticalScrollBar());
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   setResizeMode(QListView::Adjust);
   viewport()->setAutoFillBackground(false);
