@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QMenu>
+#include <QTabBar>
 #include <QTemporaryDir>
 
 #include "core/editor/storyboard_store.h"
@@ -15,6 +16,7 @@
 #include "ui/editor/header_row.h"
 #include "ui/editor/key_dialog.h"
 #include "ui/editor/storyboard_screen.h"
+#include "ui/editor/underline_action.h"
 #include "ui/l10n/app_localizations.h"
 
 namespace {
@@ -87,6 +89,15 @@ const screenshots::ShotRegistration kEditor("editor", [](const AppLocalizations&
   std::vector<screenshots::Shot> shots;
   shots.push_back({"editor-1100", editorScreen(), QSize(1100, 740)});
   shots.push_back({"editor-1300", editorScreen(), QSize(1300, 740)});
+
+  // The look panel beside the preview, and the rail on its other tab.
+  auto looking = editorScreen();
+  for (auto* action : looking->findChildren<editor::detail::UnderlineAction*>()) {
+    if (action->text() == l10n().benchLook()) action->click();
+  }
+  looking->findChild<QTabBar*>()->setCurrentIndex(1);
+  QCoreApplication::processEvents();
+  shots.push_back({"editor-1300-look", std::move(looking), QSize(1300, 740)});
 
   // The menu as it opens under its button.
   auto screen = editorScreen();
