@@ -9,6 +9,7 @@
 #include "screenshots/shots.h"
 #include "tests/ui/kit/every_material_icon.h"
 #include "ui/kit/appearance.h"
+#include "ui/kit/global_keys.h"
 #include "ui/kit/key_cap.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/segmented_choice.h"
@@ -155,13 +156,13 @@ QWidget* keysAndIcons(const AppLocalizations& texts) {
   auto* layout = new QVBoxLayout(box);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addLayout(
-      row({new KeyCap("Space", KeyCapKind::statusBar),
+      row({new KeyCap("space", KeyCapKind::statusBar),
            styledLabel(texts.benchKeyPlay(), theme.textStyle(11, 400, theme.editor.inkSoft)),
            new KeyCap("⌫", KeyCapKind::statusBar),
            styledLabel(texts.benchKeyLift(), theme.textStyle(11, 400, theme.editor.inkSoft)),
-           new KeyCap("⌥⌘R", KeyCapKind::settings),
+           new KeyCap(kRecordStopKeys, KeyCapKind::settings),
            styledLabel(texts.hotkeyRecordStop(), theme.textStyle(13, 400, theme.scheme.onSurface)),
-           new KeyCap("⌥⌘P", KeyCapKind::settings)}));
+           new KeyCap(kScrapLastKeys, KeyCapKind::settings)}));
   auto* icons = new QHBoxLayout;
   icons->setSpacing(6);
   for (MaterialIcon icon : kEveryMaterialIcon) {
