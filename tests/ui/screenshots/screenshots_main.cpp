@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QCursor>
+#include <QScreen>
 #include <QDir>
 #include <QLayout>
 #include <QPixmap>
@@ -50,6 +52,9 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
   QApplication app(argc, argv);
+  // The pointer rests in a corner that no picture's window covers, so no control is pictured
+  // under the pointer.
+  QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
   const QString folder =
       argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("ui-screenshots");
   QStringList groups;
