@@ -50,7 +50,9 @@ ff::FramePtr frameNear(ff::Input& input, const ff::StreamInfo& stream, std::int6
   input.selectStreams({stream.index});
   if (earliestUs > 0) input.seek(stream.index, startUs + earliestUs);
 
-  ff::Decoder decoder = ff::Decoder::open(stream);
+  // One thread: the pool already decodes several thumbnails at once, and FFmpeg's own choice
+  // starts a thread per core for each, every one with a copy of the decoder and its frames.
+  ff::Decoder decoder = ff::Decoder::open(stream, 1);
   ff::PacketPtr packet = ff::allocatePacket();
   ff::FramePtr frame = ff::allocateFrame();
   ff::FramePtr previous;  // the latest frame before the tolerance window: on screen so far
