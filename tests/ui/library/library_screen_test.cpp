@@ -238,6 +238,28 @@ TEST_F(LibraryScreenTest, AFrameForATakeTheCardNoLongerShowsIsDropped) {
   EXPECT_EQ(askedFor().front(), "Take 0.mp4");
 }
 
+TEST_F(LibraryScreenTest, CardsScrolledAwayLetGoOfTheirPictures) {
+  addTakes(40);
+  open(kSmall);
+  ASSERT_TRUE(testing_support::processEventsUntil(
+      [&] { return host.pending().size() == cards().size(); }));
+  for (FakeHost::Call& call : host.pending()) call.result.success(Value(pngOf(Qt::blue)));
+  host.pending().clear();
+  ASSERT_TRUE(testing_support::processEventsUntil(
+      [&] { return std::ranges::all_of(cards(), &LibraryCard::hasPicture); }));
+
+  // The bottom rows share no take with the top ones, and their frames are not answered yet:
+  // a card in view or set aside that still holds a picture kept it from the top.
+  QScrollBar& bar = *screen->grid().verticalScrollBar();
+  bar.setValue(bar.maximum());
+  ASSERT_TRUE(testing_support::processEventsUntil([&] { return !host.pending().empty(); }));
+  for (const QObject* child : screen->grid().viewport()->children()) {
+    if (const auto* card = dynamic_cast<const LibraryCard*>(child)) {
+      EXPECT_FALSE(card->hasPicture()) << (card->entry() ? card->entry()->title : "set aside");
+    }
+  }
+}
+
 TEST_F(LibraryScreenTest, KeysWalkTheCardsAndBringTheFocusedOneIntoView) {
   addTakes(40);
   open(kSmall);
