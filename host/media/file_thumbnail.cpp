@@ -28,6 +28,19 @@ namespace {
 
 constexpr std::int64_t kToleranceUs = kThumbnailToleranceMs * 1000;
 
+// One of the semaphore's turns, waited for and held for the holder's lifetime.
+template <typename Semaphore>
+class HeldTurn {
+ public:
+  explicit HeldTurn(Semaphore& turns) : turns_(turns) { turns_.acquire(); }
+  ~HeldTurn() { turns_.release(); }
+  HeldTurn(const HeldTurn&) = delete;
+  HeldTurn& operator=(const HeldTurn&) = delete;
+
+ private:
+  Semaphore& turns_;
+};
+
 // The clockwise turn, 0, 90, 180 or 270 degrees, that shows the stream upright.
 int uprightTurn(const AVStream& stream) {
   const auto* matrix = reinterpret_cast<const std::int32_t*>(
@@ -111,6 +124,7 @@ QSize fileThumbnailSize(const QSize& upright, std::int64_t maxWidth) {
 }
 
 engine::ByteBuffer MediaFileThumbnails::thumbnail(const FileThumbnailRequest& request) {
+  const HeldTurn decoding(turns_);
   ff::Input input = ff::Input::open(request.path);
   const auto& streams = input.info()->streams;
   const auto video = std::find_if(streams.begin(), streams.end(), [](const ff::StreamInfo& s) {
