@@ -33,6 +33,10 @@ void layOut(screenshots::Shot& shot) {
                        : widget.sizeHint().height());
   }
   widget.resize(size);
+  // A shown widget lays out again, and shows or hides its scroll bars, on a posted request;
+  // only those requests are run, as the window manager may still answer the first show
+  // with the window's old size.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 // An endless animation (a spinner) at a quarter of its cycle, as a person sees it turning;
@@ -73,6 +77,9 @@ int main(int argc, char** argv) {
         for (screenshots::Shot& shot : registered.make(texts)) {
           layOut(shot);
           catchMidTurn(*shot.widget);
+          // Focus comes with the window manager's activation, sooner or later; no picture
+          // depends on it.
+          if (QWidget* focused = shot.widget->focusWidget()) focused->clearFocus();
           const QString path = QStringLiteral("%1/%2-%3-%4.png")
                                    .arg(folder, shot.name, QString::fromLatin1(language),
                                         brightness == ui::Brightness::light ? "light" : "dark");
