@@ -6,9 +6,11 @@ import os
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 from pathlib import Path
+from urllib.parse import unquote, urlparse
 
 
 class Session:
@@ -31,6 +33,18 @@ class Session:
     @property
     def recordings_dir(self) -> Path:
         return self.home / "Videos" / "Brevanta"
+
+    @property
+    def _shown_items_path(self) -> Path:
+        return self.home / "file-manager-shown.txt"
+
+    def shown_in_file_manager(self) -> list[Path]:
+        """The files the program asked the file manager to show, oldest first."""
+        try:
+            uris = self._shown_items_path.read_text().split()
+        except FileNotFoundError:
+            return []
+        return [Path(unquote(urlparse(uri).path)) for uri in uris]
 
     def _environment(self) -> dict[str, str]:
         env = dict(os.environ)
@@ -103,6 +117,9 @@ class Session:
         try:
             env = self._environment()
             self._start_buses(env)
+            # The desktop's file manager, which a hand-off asks to show the file it made.
+            self._spawn([sys.executable, str(Path(__file__).with_name("file_manager.py")),
+                         str(self._shown_items_path)], env, self.home / "file-manager.log")
             self.app_process = self._spawn([str(self.program)], env, self.log_path)
         except BaseException:
             self._stop()
