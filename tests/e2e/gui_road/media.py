@@ -58,3 +58,16 @@ def frame_rate(path: Path) -> float:
     """The rate the video stream gives for its frames."""
     numerator, denominator = video_stream(path)["r_frame_rate"].split("/")
     return int(numerator) / int(denominator)
+
+
+def colour_at(path: Path, x: int, y: int) -> tuple[int, int, int]:
+    """The red, green and blue of one pixel of the file's first frame."""
+    # Converted before the crop: a crop of one pixel cannot halve the chroma planes.
+    decoded = subprocess.run(["ffmpeg", "-v", "error", "-i", str(path), "-frames:v", "1",
+                              "-vf", f"format=rgb24,crop=1:1:{x}:{y}", "-f", "rawvideo",
+                              "-pix_fmt", "rgb24", "-"], capture_output=True)
+    pixel = decoded.stdout
+    if decoded.returncode != 0 or len(pixel) != 3:
+        raise AssertionError(f"{path.name} gave no frame: "
+                             + decoded.stderr.decode(errors="replace"))
+    return pixel[0], pixel[1], pixel[2]

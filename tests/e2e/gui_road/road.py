@@ -19,6 +19,9 @@ NOT_A_LABEL = re.compile(r"^(?!label$)")
 # How long a pressed control may take to answer before the road takes it that the key did
 # nothing and clicks instead.
 KEY_ANSWER_S = 20.0
+# How long the work a user starts may take on a loaded machine: exporting a take of ten
+# seconds.
+WORK_S = 180.0
 
 
 def log(line: str) -> None:
@@ -180,6 +183,35 @@ class Road:
         # Space plays in the editor wherever the focus is; Return is the key left to press
         # a button with.
         self.use(self.button(back_to), self.at_size(*size), key="Return")
+
+    # 3. Look --------------------------------------------------------------------------
+
+    def choose_a_ground(self) -> None:
+        """Gives the cut the second ground on the look panel."""
+        self.use(self.button("Look"), self.shows("check box", "Ground 2"), key="Return")
+        self.arrive("editor with the look panel")
+        ground = self.app.find("check box", "Ground 2")
+        self.use(ground, lambda: ground.has("checked"), key="Return")
+
+    # 4. Hand off ----------------------------------------------------------------------
+
+    def hand_off_a_plain_file(self, take: Path) -> Path:
+        """Hands the cut off as a plain file and closes the sheet; gives the file once the
+        file manager has been asked to show it beside the take."""
+        self.use(self.button("Hand off"), self._dialog, key="Return")
+        sheet = self._dialog()
+        self.arrive("hand-off sheet")
+        cut = take.with_name(f"{take.stem} — cut.mp4")
+        card = self.button("Plain file", within=sheet)
+
+        def shown() -> bool:
+            return cut in self.session.shown_in_file_manager()
+        # The export may outlast the key's answer: the card busy is the answer.
+        self.use(card, lambda: shown() or not card.has("sensitive"))
+        wait_until(shown, f"{cut.name} shown in the file manager", WORK_S)
+        self.hands.key("Escape")
+        wait_until(lambda: self._dialog() is None, "the hand-off sheet to close")
+        return cut
 
     # 5. Library -----------------------------------------------------------------------
 

@@ -7,9 +7,15 @@ import unittest
 from pathlib import Path
 
 from .known_faults import split_known
-from .media import Backdrop, frame_rate
+from .media import Backdrop, colour_at, frame_rate
 from .road import Road
 from .session import Session
+
+
+# The look's second ground, which the road chooses, as red, green and blue; the encoder's
+# colour conversion may move each by a few steps.
+SECOND_GROUND = (0xC8, 0xCF, 0xD6)
+ENCODER_STEPS = 8
 
 
 class UserRoadTest(unittest.TestCase):
@@ -24,6 +30,13 @@ class UserRoadTest(unittest.TestCase):
                 road.open_in_editor(take)
                 road.play_and_pause()
                 road.split_lift_and_bring_back()
+                road.choose_a_ground()
+                cut = road.hand_off_a_plain_file(take)
+                # A corner lies in the padding around the picture, so it shows the ground.
+                corner = colour_at(cut, 4, 4)
+                self.assertTrue(all(abs(c - g) <= ENCODER_STEPS
+                                    for c, g in zip(corner, SECOND_GROUND)),
+                                f"the cut's corner is {corner}, not the ground {SECOND_GROUND}")
                 road.leave_the_editor("Brevanta", (420, 640))
                 road.find_the_take_in_the_library(take)
                 self.assertEqual(frame_rate(road.record_at_60_fps()), 60)
