@@ -115,11 +115,48 @@ def _matches(pattern: Matcher | None, value: str) -> bool:
     return value == pattern
 
 
+class PopUps:
+    """The pop-up menus the program shows, as a screen reader learns of them: Qt leaves
+    pop-ups out of an application's windows and only announces them as they show. Listens
+    from its creation on; the announcements are read when asked for."""
+
+    def __init__(self):
+        self._heard: list[Atspi.Accessible] = []
+        self._menus: list[Node] = []
+        self._listener = Atspi.EventListener.new(self._on_showing)
+        self._listener.register("object:state-changed:showing")
+
+    def _on_showing(self, event: Atspi.Event) -> None:
+        if event.detail1:
+            self._heard.append(event.source)
+
+    def menu(self) -> Node | None:
+        """The newest pop-up menu that is shown."""
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+        heard, self._heard = self._heard, []
+        for source in heard:
+            try:
+                if source.get_role_name() == "popup menu":
+                    self._menus.append(Node(source))
+            except GLib.Error:
+                pass  # gone already
+        for menu in reversed(self._menus):
+            try:
+                if menu.showing:
+                    return menu
+            except GLib.Error:
+                pass
+        return None
+
+
 class App:
     """The program's tree: found by its process id among the desktop's applications."""
 
     def __init__(self, pid: int):
         self.pid = pid
+        self.pop_ups = PopUps()
 
     def root(self) -> Node:
         desktop = Atspi.get_desktop(0)
@@ -158,11 +195,21 @@ class App:
 
     def focused(self) -> Node | None:
         """The control with the keyboard focus. A widget whose focus goes to a child of its
-        reports the focus too: the deepest one is the control."""
+        reports the focus too: the deepest one is the control. A tab bar's current tab
+        reports the focus whether or not the bar has it, so a page tab counts only while
+        its list has the focus."""
         found = None
-        for node in self.window().walk():
-            if node.focused:
-                found = node
+
+        def visit(node: Node, parent_focused: bool) -> None:
+            nonlocal found
+            for child in node.children():
+                if not child.showing:
+                    continue
+                focused = child.focused and (child.role != "page tab" or parent_focused)
+                if focused:
+                    found = child
+                visit(child, focused)
+        visit(self.window(), False)
         return found
 
     def dump(self) -> str:
