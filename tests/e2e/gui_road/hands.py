@@ -2,6 +2,7 @@
 (xdotool), sent to the program's active window."""
 
 import subprocess
+from typing import Callable
 
 from .tree import App, Node, wait_until
 
@@ -67,22 +68,27 @@ class Hands:
     def tab_to(self, target: Node) -> None:
         """Moves the keyboard focus with Tab until `target` has it, as a keyboard-only
         user does; fails once the focus has gone round the whole chain without it."""
+        self.step_focus_to(target, "Tab", self.app.focused)
+
+    def step_focus_to(self, target: Node, key: str, focused: Callable[[], Node | None]) -> None:
+        """Presses `key` until `target` has the focus that `focused` reads; fails once the
+        focus has gone round all its stops without it."""
         wanted = _identity(target)
         stops: list[tuple | None] = []
         names: list[str] = []
         for _ in range(MAX_TABS):
-            focused = self.app.focused()
-            here = _identity(focused)
+            node = focused()
+            here = _identity(node)
             if here == wanted:
                 return
             if here in stops:
                 break  # round the chain once
             stops.append(here)
-            names.append(str(focused))
-            self.key("Tab")
+            names.append(str(node))
+            self.key(key)
             try:
-                wait_until(lambda: _identity(self.app.focused()) != here,
-                           "the focus to move on Tab", FOCUS_MOVE_S)
+                wait_until(lambda: _identity(focused()) != here,
+                           f"the focus to move on {key}", FOCUS_MOVE_S)
             except AssertionError:
                 if here is not None:
                     break  # the focus stays put: the chain has one stop

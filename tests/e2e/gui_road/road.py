@@ -19,9 +19,10 @@ NOT_A_LABEL = re.compile(r"^(?!label$)")
 # How long a pressed control may take to answer before the road takes it that the key did
 # nothing and clicks instead.
 KEY_ANSWER_S = 20.0
-# How long the work a user starts may take on a loaded machine: exporting a take of ten
-# seconds.
+# How long the work a user starts may take on a loaded machine: transcribing or exporting a
+# take of ten seconds.
 WORK_S = 180.0
+TRANSCRIBE = "Transcribe on this computer (audio never leaves it)"
 
 
 def log(line: str) -> None:
@@ -45,13 +46,14 @@ class Road:
 
     # What every step does --------------------------------------------------------------
 
-    def arrive(self, screen: str) -> None:
-        """Checks the names of what the screen shows, once per screen."""
+    def arrive(self, screen: str, window: Node | None = None) -> None:
+        """Checks the names of what the screen (or a pop-up `window` over it) shows, once
+        per screen."""
         if screen in self._named_screens:
             return
         log(f"on the {screen}")
         self._named_screens.add(screen)
-        for control in unnamed_controls(self.app.window()):
+        for control in unnamed_controls(window or self.app.window()):
             self.faults.append(f"{screen}: no accessible name: {control}")
 
     def use(self, control: Node, answer: Callable[[], object], key: str = "space") -> None:
@@ -80,6 +82,25 @@ class Road:
         except AssertionError as error:
             self.faults.append(f"keyboard: {control} is not reached with Tab — {error}")
             return False
+
+    def choose_from_menu(self, opener: Node, entry: str, screen: str) -> None:
+        """Opens the menu behind `opener` and chooses `entry` with the arrow keys and
+        Return, as a keyboard user does; an entry the arrows do not reach is a fault, and
+        the road then clicks it."""
+        self.use(opener, self.app.pop_ups.menu, key="Return")
+        menu = self.app.pop_ups.menu()
+        self.arrive(screen, menu)
+        item = self.app.find("menu item", entry, within=menu)
+        try:
+            self.hands.step_focus_to(item, "Down",
+                                     lambda: next((n for n in menu.children() if n.focused), None))
+            self.hands.key("Return")
+            log(f"Return on {item}")
+        except AssertionError as error:
+            self.faults.append(f"keyboard: {item} is not reached with the arrow keys — {error}")
+            self.hands.click(item)
+            log(f"click on {item}")
+        wait_until(lambda: self.app.pop_ups.menu() is None, "the menu to close")
 
     def window_size(self, width: int, height: int) -> None:
         try:
@@ -184,7 +205,21 @@ class Road:
         # a button with.
         self.use(self.button(back_to), self.at_size(*size), key="Return")
 
-    # 3. Look --------------------------------------------------------------------------
+    # 3. Transcribe and look -----------------------------------------------------------
+
+    def transcribe(self) -> None:
+        """Transcribes the take from the header's menu and reads its lines in the
+        transcript's drawer."""
+        self.choose_from_menu(self.button("More actions"), TRANSCRIBE, "editor's menu")
+        rib = self.button("Transcript")
+        transcript = self.shows("list", "Transcript")
+        self.use(rib, transcript, key="Return")
+        self.arrive("editor with the transcript")
+        lines = wait_until(lambda: self.app.find_all("list item", None, transcript()[0]),
+                           "the transcript's lines", WORK_S)
+        log(f"{len(lines)} lines, the first: {lines[0].name!r}")
+        # The drawer stays open until its rib is pressed again, over the look panel.
+        self.use(rib, lambda: not transcript(), key="Return")
 
     def choose_a_ground(self) -> None:
         """Gives the cut the second ground on the look panel."""

@@ -30,6 +30,7 @@ class UserRoadTest(unittest.TestCase):
                 road.open_in_editor(take)
                 road.play_and_pause()
                 road.split_lift_and_bring_back()
+                road.transcribe()
                 road.choose_a_ground()
                 cut = road.hand_off_a_plain_file(take)
                 # A corner lies in the padding around the picture, so it shows the ground.
