@@ -1,19 +1,23 @@
-// The program in process — its main window, the application library loaded by the default
-// rule, the real host services — measured side by side with itself:
+// The program measured side by side with itself:
 //   start to the first painted palette        vs start to a control socket that answers
+//     (the real executable started as a process, timed from outside; medians of starts)
 //   CPU of the main thread, palette idle       vs the same with the window hidden
 //   CPU of the main thread while recording     vs the same with the window hidden
+//     (the program in process: its main window, the application library loaded by the
+//     default rule, the real host services)
 // CPU is the main thread's own time in a window of wall time (the recorder's work runs on
 // threads of its own); "% of a core" is that time over the window. Needs the desktop of
 // scripts/lib/desktop.sh.
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -25,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include "base/user_folders.h"
+#include "bench/program_start.h"
 #include "bench/side_by_side.h"
 #include "host/app/main_window.h"
 #include "host/app/system_services.h"
@@ -32,6 +37,8 @@
 namespace {
 
 constexpr int kStartTimeoutMs = 30000;
+constexpr std::chrono::milliseconds kStartTimeout{kStartTimeoutMs};
+constexpr int kStarts = 15;
 constexpr double kCpuWindowSeconds = 3;
 
 double threadCpuSeconds() {
@@ -48,36 +55,25 @@ void turnEventLoop(int milliseconds) {
   loop.exec();
 }
 
-// Notes when the window first paints anything and when the palette's record button is
-// first painted (the palette, with the permissions and sources read, is on screen):
-// seconds on `clock`.
+// Notes when the palette's record button is first painted: the palette, with the
+// permissions and sources read, is on screen.
 class FirstPaint : public QObject {
  public:
-  explicit FirstPaint(const QElapsedTimer& clock) : clock_(clock) {
-    qApp->installEventFilter(this);
-  }
+  FirstPaint() { qApp->installEventFilter(this); }
   ~FirstPaint() override { qApp->removeEventFilter(this); }
 
-  bool seen() const { return palette_ > 0; }
-  double palette() const { return palette_; }
-  double window() const { return window_; }
+  bool seen() const { return seen_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (seen() || event->type() != QEvent::Paint) return false;
-    const double now = static_cast<double>(clock_.nsecsElapsed()) / 1e9;
-    if (window_ == 0) window_ = now;
+    if (seen_ || event->type() != QEvent::Paint) return false;
     auto* button = qobject_cast<QAbstractButton*>(watched);
-    if (button != nullptr && button->accessibleName() == QLatin1String("Start recording")) {
-      palette_ = now;
-    }
+    seen_ = button != nullptr && button->accessibleName() == QLatin1String("Start recording");
     return false;
   }
 
  private:
-  const QElapsedTimer& clock_;
-  double window_ = 0;
-  double palette_ = 0;
+  bool seen_ = false;
 };
 
 // One request over a connection of its own; the reply line, or nothing when the socket
@@ -115,51 +111,35 @@ class Program {
   host::MainWindow window_;
 };
 
-// Seconds from the start of the program until the palette is painted and until the control
-// socket answers; fails the benchmark when either takes too long.
-struct StartTimes {
-  double window = 0;  // the window's first paint of anything
-  double palette = 0;
-  double socket = 0;
-};
-
-std::optional<StartTimes> startProgram() {
-  QElapsedTimer clock;
-  clock.start();
-  FirstPaint paint(clock);
-  auto program = std::make_unique<Program>();
-  StartTimes times;
-  while (!paint.seen() || times.socket == 0) {
-    if (clock.elapsed() > kStartTimeoutMs) return std::nullopt;
-    if (times.socket == 0 && request(R"({"id":1,"method":"schema"})", 1000)) {
-      times.socket = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-    }
-    turnEventLoop(1);
-  }
-  times.window = paint.window();
-  times.palette = paint.palette();
-  program.reset();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  return times;
+// The real program, started as a process beside this one.
+std::string programFile() {
+  return (QCoreApplication::applicationDirPath() + QStringLiteral("/brevanta")).toStdString();
 }
 
-void startToPalette(benchmark::State& state) {
+// Every start of the program, for the medians: its two times are compared within each start,
+// as the machine's load changes between starts far more than within one.
+std::vector<bench::ProgramStart> starts;
+
+void startProgram(benchmark::State& state) {
   for (auto _ : state) {
-    const auto times = startProgram();
+    const auto times = bench::timeProgramStart(programFile(), kStartTimeout);
     if (!times) return state.SkipWithError("the palette or the socket never came");
     state.SetIterationTime(times->palette);
-    // What the window manager and the X server take to show a window at all.
-    state.counters["window_ms"] += times->window * 1000;
+    starts.push_back(*times);
   }
-  state.counters["window_ms"] /= static_cast<double>(state.iterations());
 }
 
-void startToSocket(benchmark::State& state) {
-  for (auto _ : state) {
-    const auto times = startProgram();
-    if (!times) return state.SkipWithError("the palette or the socket never came");
-    state.SetIterationTime(times->socket);
-  }
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
+}
+
+double medianOf(double (*measure)(const bench::ProgramStart&)) {
+  std::vector<double> values;
+  for (const bench::ProgramStart& start : starts) values.push_back(measure(start));
+  return median(std::move(values));
 }
 
 // One program for the CPU figures, idle with its palette painted.
@@ -167,7 +147,7 @@ Program& runningProgram() {
   static Program* program = [] {
     QElapsedTimer clock;
     clock.start();
-    FirstPaint paint(clock);
+    FirstPaint paint;
     auto* started = new Program;
     while (!paint.seen() && clock.elapsed() < kStartTimeoutMs) turnEventLoop(10);
     // Whatever start-up still does settles before anything is measured.
@@ -240,7 +220,10 @@ int main(int argc, char** argv) {
   const auto manual = [](benchmark::internal::Benchmark* run) {
     run->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
   };
-  bench::registerSideBySide("start", startToPalette, startToSocket, manual);
+  benchmark::RegisterBenchmark("start", startProgram)
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Iterations(kStarts);
   bench::registerSideBySide("idle", idleShown, idleHidden, manual);
   bench::registerSideBySide("recording", recordingShown, recordingHidden, manual);
   benchmark::Initialize(&argc, argv);
@@ -252,12 +235,19 @@ int main(int argc, char** argv) {
     return reporter.milliseconds(name) / 1000 / kCpuWindowSeconds * 100;
   };
   std::printf("\n%-40s %s\n", "measure", "ours / baseline");
-  std::printf("%-40s %.2f (target under 1.30)\n", "start: first painted palette / socket",
-              reporter.ratio("start"));
+  std::printf("%-40s %.2f (target under 1.30; median of %zu starts)\n",
+              "start: first painted palette / socket",
+              medianOf([](const auto& start) { return start.palette / start.socket; }),
+              starts.size());
   std::printf("%-40s %.2f\n", "idle: shown / hidden (main thread CPU)", reporter.ratio("idle"));
   std::printf("%-40s %.2f\n", "recording: shown / hidden", reporter.ratio("recording"));
-  std::printf("%-40s %.0f ms, socket %.0f ms\n", "start to first painted palette",
-              reporter.milliseconds("start/ours"), reporter.milliseconds("start/baseline"));
+  // The window's first paint of anything: what the window manager and the X server take to
+  // show a window at all.
+  std::printf("%-40s %.0f ms, socket %.0f ms, window %.0f ms (medians)\n",
+              "start to first painted palette",
+              medianOf([](const auto& start) { return start.palette * 1000; }),
+              medianOf([](const auto& start) { return start.socket * 1000; }),
+              medianOf([](const auto& start) { return start.window * 1000; }));
   std::printf("%-40s %.3f %% of a core (hidden %.3f %%, target under 0.5 %%)\n", "idle palette",
               percent("idle/ours"), percent("idle/baseline"));
   std::printf("%-40s %.3f %% of a core (hidden %.3f %%, palette's share %.3f %%, target under "

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/startup.h"
+#include "ui/app/first_paint_log.h"
 #include "ui/app/navigation.h"
 #include "ui/app/navigator.h"
 #include "ui/kit/appearance.h"
@@ -22,6 +23,7 @@ BrevantaApp::BrevantaApp(std::unique_ptr<core::AppCore> app, QWidget* parent)
   window()->setWindowTitle(l10n().appTitle());
   new ReturnPressesButtons(this);
   buildLayout();
+  logFirstPaint(*this, "start-up: the window is painted");
 }
 
 BrevantaApp::~BrevantaApp() {
