@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "core/recorder/recorder_store.h"
+#include "ui/app/first_paint_log.h"
 #include "ui/kit/progress_spinner.h"
 #include "ui/palette/palette.h"
 #include "ui/palette/permission_walkthrough.h"
@@ -24,20 +25,28 @@ RecorderPalette::RecorderPalette(std::shared_ptr<core::RecorderStore> store,
 RecorderPalette::~RecorderPalette() = default;
 
 void RecorderPalette::buildLayout(Navigation& navigation) {
-  progress_ = new QWidget;
-  auto* centred = new QVBoxLayout(progress_);
-  spinner_ = new ProgressSpinner;
-  centred->addWidget(spinner_, 0, Qt::AlignCenter);
-  walkthrough_ = new PermissionWalkthrough(store_);
-  palette_ = new Palette(store_, navigation);
-
-  bodies_ = new QStackedWidget;
-  for (QWidget* body : std::initializer_list<QWidget*>{progress_, walkthrough_, palette_}) {
-    bodies_->addWidget(body);
-  }
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(20, 20, 20, 20);
+  // Every body is made inside its parent: a tree moved into another parent is polished
+  // and measured again.
+  bodies_ = new QStackedWidget(this);
   layout->addWidget(bodies_);
+  progress_ = new QWidget(bodies_);
+  auto* centred = new QVBoxLayout(progress_);
+  spinner_ = new ProgressSpinner(progress_);
+  centred->addWidget(spinner_, 0, Qt::AlignCenter);
+  bodies_->addWidget(progress_);
+  palette_ = new Palette(store_, navigation, bodies_);
+  bodies_->addWidget(palette_);
+  logFirstPaint(*palette_, "start-up: the palette is painted");
+}
+
+PermissionWalkthrough& RecorderPalette::shownWalkthrough() {
+  if (walkthrough_ == nullptr) {
+    walkthrough_ = new PermissionWalkthrough(store_, bodies_);
+    bodies_->addWidget(walkthrough_);
+  }
+  return *walkthrough_;
 }
 
 QWidget* RecorderPalette::body() const { return bodies_->currentWidget(); }
@@ -48,10 +57,12 @@ void RecorderPalette::sync() {
     case RecorderPhase::checking:
       bodies_->setCurrentWidget(progress_);
       break;
-    case RecorderPhase::needsPermission:
-      walkthrough_->sync();
-      bodies_->setCurrentWidget(walkthrough_);
+    case RecorderPhase::needsPermission: {
+      PermissionWalkthrough& walkthrough = shownWalkthrough();
+      walkthrough.sync();
+      bodies_->setCurrentWidget(&walkthrough);
       break;
+    }
     case RecorderPhase::idle:
     case RecorderPhase::recording:
     case RecorderPhase::saving:

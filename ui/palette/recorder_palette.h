@@ -22,7 +22,8 @@ class PermissionWalkthrough;
 // The home screen and the only one shown while recording: the recorder store's state with
 // a body by phase — a progress indicator while the permissions are read, the permission
 // walkthrough until screen capture is allowed, then the palette. Changes nothing itself:
-// every control calls the store or an opening of `navigation`. Main thread only.
+// every control calls the store or an opening of `navigation`. The walkthrough is built
+// the first time it is needed: most starts never show it. Main thread only.
 class RecorderPalette final : public QWidget {
  public:
   // `navigation` must outlive the screen.
@@ -30,9 +31,10 @@ class RecorderPalette final : public QWidget {
                   QWidget* parent = nullptr);
   ~RecorderPalette() override;
 
-  // The body shown now, and the two that can be.
+  // The body shown now, and the others that can be (the walkthrough once it has been
+  // shown, else null).
   QWidget* body() const;
-  palette::detail::PermissionWalkthrough& walkthrough() const { return *walkthrough_; }
+  palette::detail::PermissionWalkthrough* walkthrough() const { return walkthrough_; }
   palette::detail::Palette& palette() const { return *palette_; }
   ProgressSpinner& spinner() const { return *spinner_; }
 
@@ -41,6 +43,8 @@ class RecorderPalette final : public QWidget {
 
  private:
   void buildLayout(Navigation& navigation);
+  // The walkthrough, built now if it was never needed before.
+  palette::detail::PermissionWalkthrough& shownWalkthrough();
   void sync();
 
   std::shared_ptr<core::RecorderStore> store_;

@@ -187,8 +187,8 @@ TEST_F(RecorderPaletteTest, TheBodyFollowsThePhase) {
 
   permissions->result.success(grants(false, true, false));
   settle();
-  ASSERT_EQ(screen().body(), &screen().walkthrough());
-  PermissionWalkthrough& walkthrough = screen().walkthrough();
+  ASSERT_EQ(screen().body(), screen().walkthrough());
+  PermissionWalkthrough& walkthrough = *screen().walkthrough();
   EXPECT_FALSE(walkthrough.screenRow().granted());
   EXPECT_TRUE(walkthrough.micRow().granted());
   EXPECT_TRUE(walkthrough.openSettingsButton().isVisible());
@@ -208,7 +208,8 @@ TEST_F(RecorderPaletteTest, TheWalkthroughShowsWhatTheStoreReports) {
   host.replyAlways("openScreenRecordingSettings");
   start(std::nullopt);
   fail("permissions", "no display");
-  PermissionWalkthrough& walkthrough = screen().walkthrough();
+  ASSERT_TRUE(screen().walkthrough());
+  PermissionWalkthrough& walkthrough = *screen().walkthrough();
   ASSERT_EQ(screen().body(), &walkthrough);
   EXPECT_TRUE(walkthrough.errorText().isVisible());
   EXPECT_TRUE(walkthrough.errorText().text().contains("no display"));
@@ -443,7 +444,7 @@ TEST_F(RecorderPaletteTest, APickerWhoseTileLeftTheScreenOpensNothing) {
   host.replyAlways("permissions", grants(false, true, false));
   testing_support::runTask(store().init());
   settle();
-  ASSERT_EQ(screen().body(), &screen().walkthrough());
+  ASSERT_EQ(screen().body(), screen().walkthrough());
 
   listing->result.success(Value(ValueList{sourceValue("display", 1, "DP-1")}));
   settle();
