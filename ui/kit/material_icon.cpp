@@ -18,8 +18,9 @@ constexpr char kFontFile[] =
 
 QString materialIconFamily() {
   static const QString family = [] {
-    if (QFontDatabase::families().contains(QLatin1String(kFamily)))
-      return QString::fromLatin1(kFamily);
+    // Added even where the system lists the family: it may list the web font's WOFF2 file
+    // too, which Qt may pick and which costs a decompression when first drawn; the file
+    // added last is the one drawn.
     const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(kFontFile));
     const QStringList loaded = QFontDatabase::applicationFontFamilies(id);
     return loaded.isEmpty() ? QString::fromLatin1(kFamily) : loaded.first();
