@@ -17,24 +17,9 @@ namespace host {
 
 PlayerBridge::PlayerBridge(engine::BinaryMessenger& messenger,
                            const SharedPlayer::Settings& settings)
-    : channel_(std::make_shared<engine::MethodChannel>(messenger, kChannelName)) {
-  try {
-    player_ = SharedPlayer::open(settings);
-  } catch (...) {
-    playerFailure_ = base::describeCurrentFailure();
-    base::debugLog("player: the media player could not start: " + playerFailure_);
-  }
+    : settings_(settings),
+      channel_(std::make_shared<engine::MethodChannel>(messenger, kChannelName)) {
   QPointer<PlayerBridge> self(this);
-  if (player_) {
-    player_->setEvents(SharedPlayer::Events{
-        [self](std::int64_t ms) {
-          if (self) self->sendToApplication("position", engine::ValueMap{{"ms", engine::Value::integer(ms)}});
-        },
-        [self] {
-          if (self) self->sendToApplication("ended", {});
-        },
-    });
-  }
   handler_ = channel_->setMethodCallHandler(
       engine::MethodChannel::Handler([self](const engine::MethodCall& call,
                                             engine::MethodResult result) {
@@ -45,7 +30,30 @@ PlayerBridge::PlayerBridge(engine::BinaryMessenger& messenger,
 PlayerBridge::~PlayerBridge() = default;
 
 engine::PlatformViewRegistry::Factory PlayerBridge::viewFactory() {
-  return PlayerViewFactory(player_.get());
+  QPointer<PlayerBridge> self(this);
+  return PlayerViewFactory([self] { return self ? self->player() : nullptr; });
+}
+
+SharedPlayer* PlayerBridge::player() {
+  if (playerTried_) return player_.get();
+  playerTried_ = true;
+  try {
+    player_ = SharedPlayer::open(settings_);
+  } catch (...) {
+    playerFailure_ = base::describeCurrentFailure();
+    base::debugLog("player: the media player could not start: " + playerFailure_);
+    return nullptr;
+  }
+  QPointer<PlayerBridge> self(this);
+  player_->setEvents(SharedPlayer::Events{
+      [self](std::int64_t ms) {
+        if (self) self->sendToApplication("position", engine::ValueMap{{"ms", engine::Value::integer(ms)}});
+      },
+      [self] {
+        if (self) self->sendToApplication("ended", {});
+      },
+  });
+  return player_.get();
 }
 
 void PlayerBridge::handle(const engine::MethodCall& call, engine::MethodResult result) {
@@ -72,7 +80,7 @@ void PlayerBridge::handle(const engine::MethodCall& call, engine::MethodResult r
 void PlayerBridge::load(const engine::Value& arguments, engine::MethodResult& result) {
   auto request = arguments::playerLoad(arguments);
   if (!request) return replies::badArgs(result, messages::kLoadNeedsArguments);
-  if (!player_) return result.error(error_code::kLoadFailed, playerFailure_);
+  if (player() == nullptr) return result.error(error_code::kLoadFailed, playerFailure_);
   base::spawn(loadItem(this, request->path, spansOf(request->segments), ++newestLoad_,
                        std::move(result)),
               "player load");

@@ -27,9 +27,10 @@ class PlayerBridge final : public QObject, public PlayerEndpoint {
  public:
   inline static const std::string kChannelName = "brevanta/player";
 
-  // Starts the player and installs the method handler. When the player cannot start, the
-  // bridge still answers: "load" fails with the reason, views stay black. `messenger`
-  // must outlive the bridge.
+  // Installs the method handler. The player starts on its first use (a view or a load):
+  // only the editor shows it, and the program's start does not wait for it. When the
+  // player cannot start, the bridge still answers: "load" fails with the reason, views
+  // stay black. `messenger` must outlive the bridge.
   explicit PlayerBridge(engine::BinaryMessenger& messenger,
                         const SharedPlayer::Settings& settings = {});
   ~PlayerBridge() override;
@@ -45,13 +46,17 @@ class PlayerBridge final : public QObject, public PlayerEndpoint {
                                     std::vector<Span> spans, std::uint64_t request,
                                     engine::MethodResult result);
   void sendToApplication(std::string method, engine::Value arguments);
+  // The player, started by the first call; null when it could not start.
+  SharedPlayer* player();
 
   // Immutable after construction.
-  std::unique_ptr<SharedPlayer> player_;  // null when it could not start
-  std::string playerFailure_;             // why, when it could not
+  const SharedPlayer::Settings settings_;
   std::shared_ptr<const engine::MethodChannel> channel_;
 
   // Main thread only.
+  bool playerTried_ = false;
+  std::unique_ptr<SharedPlayer> player_;  // null until started, or when it could not start
+  std::string playerFailure_;             // why it could not
   std::uint64_t newestLoad_ = 0;
 
   // Last, so that no call arrives while the rest is being torn down.

@@ -33,6 +33,8 @@ void PlayerView::resizeEvent(QResizeEvent* event) {
   if (player_) player_->viewResized();
 }
 
-QWidget* PlayerViewFactory::operator()(QWidget* parent) const { return new PlayerView(player_, parent); }
+QWidget* PlayerViewFactory::operator()(QWidget* parent) const {
+  return new PlayerView(player_(), parent);
+}
 
 }  // namespace host

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <utility>
+
 #include <QPointer>
 #include <QSize>
 #include <QWidget>
@@ -35,11 +38,12 @@ class PlayerView : public QWidget {
 // are not used.
 class PlayerViewFactory {
  public:
-  explicit PlayerViewFactory(SharedPlayer* player) : player_(player) {}
+  // `player` gives the player each new view shows (null for none).
+  explicit PlayerViewFactory(std::function<SharedPlayer*()> player) : player_(std::move(player)) {}
   QWidget* operator()(QWidget* parent) const;
 
  private:
-  QPointer<SharedPlayer> player_;
+  std::function<SharedPlayer*()> player_;
 };
 
 }  // namespace host
