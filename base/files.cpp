@@ -131,13 +131,15 @@ void writeFileAtomically(const std::filesystem::path& requestedPath, std::string
     writeAll(fd.get(), contents, temporary.path);
     if (::fsync(fd.get()) != 0) throw FileError("Cannot flush file", temporary.path.string(), errno);
     if (fd.close() != 0) throw FileError("Cannot close file", temporary.path.string(), errno);
-    if (::rename(temporary.path.c_str(), path.c_str()) != 0) {
-      throw FileError("Cannot rename file", path.string(), errno);
-    }
+    moveFile(temporary.path, path);
   } catch (...) {
     ::unlink(temporary.path.c_str());
     throw;
   }
+}
+
+void moveFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) throw FileError("Cannot rename file", to.string(), errno);
 }
 
 std::string readFile(const std::filesystem::path& path) {

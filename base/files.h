@@ -20,6 +20,10 @@ enum class FileMode { ordinary, ownerOnly };
 void writeFileAtomically(const std::filesystem::path& path, std::string_view contents,
                          FileMode mode = FileMode::ordinary);
 
+// Renames `from` to `to` in one step, replacing any file at `to`; both in one file system.
+// On failure nothing has moved.
+void moveFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // The whole file as bytes.
 std::string readFile(const std::filesystem::path& path);
 
