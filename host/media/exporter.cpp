@@ -1,14 +1,11 @@
 #include "host/media/exporter.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <exception>
 
-#include "base/errors.h"
+#include "base/files.h"
 #include "host/contract/capture_error.h"
 #include "host/contract/capture_messages.h"
 #include "host/media/export_copy.h"
-#include "host/media/export_remux.h"
 #include "host/media/export_render.h"
 
 namespace host::Exporter {
@@ -46,10 +43,11 @@ void copyOrRender(const Composition& composition, const std::filesystem::path& t
 }
 
 void moveIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& output) {
-  if (std::rename(temporary.c_str(), output.c_str()) != 0) {
-    const int error = errno;
+  try {
+    base::moveFile(temporary, output);
+  } catch (...) {
     removeQuietly(temporary);
-    throw base::FileError("Cannot rename file", output.string(), error);
+    throw;
   }
 }
 
@@ -83,13 +81,7 @@ void exportCut(const std::filesystem::path& source, const std::vector<Span>& spa
 void concat(const std::vector<std::filesystem::path>& parts, const std::filesystem::path& target) {
   if (parts.empty()) throw CaptureError(std::string(messages::kConcatFailed));
   const std::filesystem::path temporary = temporaryPathFor(target);
-  if (parts.size() == 1) {
-    // A recording of one part only changes container: its samples are copied whole, so
-    // nothing can make the copy inexact, and the stop costs about a copy of the file.
-    attempt(temporary, [&] { remuxFile(parts.front(), temporary, IndexPlacement::end); });
-  } else {
-    copyOrRender(Composition::ofWholeFiles(parts), temporary, IndexPlacement::end);
-  }
+  copyOrRender(Composition::ofWholeFiles(parts), temporary, IndexPlacement::end);
   moveIntoPlace(temporary, target);
 }
 

@@ -25,9 +25,8 @@ void exportCut(const std::filesystem::path& source, const std::vector<Span>& spa
                const std::filesystem::path& output, const std::optional<Look>& look);
 
 // Joins whole files in order into `target`: stream copy, or a re-encode when the parts'
-// parameters differ; a single file is only remuxed, never re-encoded. Written to a
-// temporary file beside `target` and renamed over it; the parts are never modified. A
-// part that cannot be read fails before `target` is touched.
+// parameters differ. Written to a temporary file beside `target` and renamed over it; the
+// parts are never modified. A part that cannot be read fails before `target` is touched.
 void concat(const std::vector<std::filesystem::path>& parts, const std::filesystem::path& target);
 
 // "." + the output's file name + ".part", in the output's folder.

@@ -39,10 +39,16 @@ RecordingResult settleTake(const std::vector<std::filesystem::path>& parts,
     }
   }
   if (existing.empty()) throw CaptureError(std::string(messages::kRecordingFileNotWritten));
-  join(existing, target);
-  for (const auto& part : existing) {
-    std::error_code ignored;  // a part left behind costs only space
-    std::filesystem::remove(part, ignored);
+  if (existing.size() == 1) {
+    // A finished part is already a whole take, with the index of its fragments at its end
+    // for seeking: it is moved, never rewritten.
+    base::moveFile(existing.front(), target);
+  } else {
+    join(existing, target);
+    for (const auto& part : existing) {
+      std::error_code ignored;  // a part left behind costs only space
+      std::filesystem::remove(part, ignored);
+    }
   }
   return {target.string(), takeDurationMs(target, elapsedSeconds), size.width, size.height};
 }

@@ -10,17 +10,20 @@
 // Turning a stopped recording's part files into the one take file.
 namespace host {
 
-// Joins `parts`, in order, into a regular MP4 at `target` that players and browsers can
-// seek in, replacing `target` only once complete; the parts are left untouched. Blocking.
+// Joins two or more `parts`, in order, into an MP4 at `target` that players and browsers
+// can seek in, replacing `target` only once complete; the parts are left untouched.
+// Blocking.
 using JoinParts = std::function<void(const std::vector<std::filesystem::path>& parts,
                                      const std::filesystem::path& target)>;
 
-// The parts that hold a picture are joined into `target` and then removed, each cut back
-// to its last complete fragment when it ends in a torn one; parts without a picture are
-// removed first (a part that is not recognisably ours is kept and joined, so that its
-// failure shows). None left → CaptureError "Recording file was not written."; a failed
-// join leaves every remaining part on disk. The duration is the take file's own, in whole
-// milliseconds (truncated), else `elapsedSeconds`. Blocking; runs off the main thread.
+// The parts that hold a picture become `target`, each cut back to its last complete
+// fragment when it ends in a torn one; parts without a picture are removed first (a part
+// that is not recognisably ours is kept, so that its failure shows). One part is moved
+// there (replacing `target`; a failed move leaves it where it was, base::FileError);
+// several are joined and then removed (a failed join leaves every part on disk). None left
+// → CaptureError "Recording file was not written.". The duration is the take file's own,
+// in whole milliseconds (truncated), else `elapsedSeconds`. Blocking; runs off the main
+// thread.
 RecordingResult settleTake(const std::vector<std::filesystem::path>& parts,
                            const std::filesystem::path& target, double elapsedSeconds,
                            PixelSize size, const JoinParts& join);

@@ -89,25 +89,6 @@ TEST(Concat, ReencodesPartsWhoseParametersDiffer) {
   expectJoinedInStep(take);
 }
 
-// A recording of one part whose sound ends half a second before its picture: a join of
-// several would not copy it exactly, but a single part only changes container.
-TEST(Concat, OnePartIsRemuxedWithItsSamplesUntouched) {
-  ScratchFolder folder;
-  const auto part = folder / "part-0.mp4";
-  media_fixtures::run("ffmpeg", {"-v", "error", "-f", "lavfi", "-i",
-                                 "testsrc2=s=320x240:r=30:d=2", "-f", "lavfi", "-i",
-                                 "sine=frequency=440:sample_rate=48000:duration=1.5", "-c:v",
-                                 "libx264", "-bf", "0", "-c:a", "aac", "-ac", "2", "-movflags",
-                                 "+empty_moov+default_base_moof", "-frag_duration", "1000000",
-                                 part.string()});
-  const auto take = folder / "take.mp4";
-  Exporter::concat({part}, take);
-  EXPECT_EQ(media_fixtures::videoDigest(take), media_fixtures::videoDigest(part));
-  EXPECT_NEAR(monoSamples(take).size() / 48000.0, 1.5, 0.05);
-  EXPECT_NEAR(durationOf(take), 2.0, 0.05);
-  EXPECT_EQ(folder.names(), (std::vector<std::string>{"part-0.mp4", "take.mp4"}));
-}
-
 TEST(Concat, AMissingPartFailsBeforeTheTargetIsTouched) {
   ScratchFolder folder;
   const auto part = makeClip(folder / "part-0.mp4", {.seconds = 1});

@@ -181,7 +181,7 @@ TEST_F(RecorderTest, OnePartIsSettledIntoAPlayableTake) {
   EXPECT_EQ(result.durationMs,
             std::int64_t(std::stod(probed["format"]["duration"].get<std::string>()) * 1000));
   EXPECT_NEAR(double(result.durationMs), double(recordedMs), 250.0);
-  EXPECT_EQ(joined_, std::vector<fs::path>{part(0)});
+  EXPECT_TRUE(joined_.empty()) << "the one part is moved, not joined";
   EXPECT_EQ(filesInFolder(), std::vector<fs::path>{take().filename()});
   const auto* video = streamOf(probed, "video");
   const auto* sound = streamOf(probed, "audio");
@@ -192,11 +192,12 @@ TEST_F(RecorderTest, OnePartIsSettledIntoAPlayableTake) {
   EXPECT_EQ((*sound)["codec_name"], "aac");
   EXPECT_EQ((*sound)["sample_rate"], "48000");
   EXPECT_EQ((*sound)["channels"], 2);
-  // A regular MP4 with one index of every sample (the part was fragmented), which players
-  // and browsers can seek in.
+  // The fragmented part, ended by the index of its fragments that players seek with.
   const std::vector<std::string> boxes = topLevelBoxes(take());
-  EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "moov"), 1);
-  EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "moof"), 0);
+  ASSERT_GE(boxes.size(), 4u);
+  EXPECT_EQ(boxes[1], "moov");
+  EXPECT_EQ(boxes[2], "moof");
+  EXPECT_EQ(boxes.back(), "mfra");
 }
 
 // What a killed program leaves: the part's bytes on disk while it is being written.
@@ -254,8 +255,8 @@ TEST_F(RecorderTest, PauseAndResumeFollowTheRecordingsState) {
 
   // Stopped while paused: the stream ends without a finish wait, the part is settled.
   const RecordingResult result = runTask(recorder->stop());
-  EXPECT_EQ(joined_, std::vector<fs::path>{part(0)});
-  EXPECT_TRUE(fs::exists(result.path));
+  EXPECT_EQ(filesInFolder(), std::vector<fs::path>{take().filename()});
+  EXPECT_EQ(result.path, take().string());
   EXPECT_THROW(recorder->resume(), CaptureError);
   EXPECT_EQ(failureOf([&]() -> QCoro::Task<void> { co_await recorder->stop(); }()),
             "No recording is running.");
@@ -358,8 +359,8 @@ TEST_F(RecorderTest, MissingPartsAreSkippedAndNoneLeftFails) {
   recorder->resume();
   QTest::qWait(800);
   runTask(recorder->stop());
-  EXPECT_EQ(joined_, std::vector<fs::path>{part(1)});
-  EXPECT_TRUE(fs::exists(take()));
+  EXPECT_TRUE(joined_.empty()) << "the one part left is moved";
+  EXPECT_EQ(filesInFolder(), std::vector<fs::path>{take().filename()});
 
   fs::remove(take());
   auto second = start(displayRequest());

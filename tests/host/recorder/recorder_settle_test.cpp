@@ -1,0 +1,133 @@
+#include "host/recorder/recorder_settle.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include "base/errors.h"
+#include "host/contract/capture_error.h"
+#include "host/linux/ff_handles.h"
+#include "host/recorder/recorder_part_writer.h"
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFps = 25;
+
+// A finished part as the recorder writes it: `seconds` of a grey picture.
+fs::path writePart(const fs::path& path, int seconds) {
+  auto part = PartWriter::open(path, {{64, 48}, kFps, false});
+  ff::FramePtr frame = ff::allocateFrame();
+  frame->format = 0;  // yuv420p
+  frame->width = 64;
+  frame->height = 48;
+  if (av_frame_get_buffer(frame.get(), 0) < 0) throw std::runtime_error("no frame");
+  for (int index = 0; index < kFps * seconds; ++index) {
+    av_frame_make_writable(frame.get());
+    for (int plane = 0; plane < 3; ++plane) {
+      std::fill_n(frame->data[plane], frame->linesize[plane] * (plane == 0 ? 48 : 24), 128);
+    }
+    part->writeVideo(*frame, index);
+  }
+  part->finish();
+  return path;
+}
+
+// The duration ffprobe reads from the file's container, in seconds.
+double probedDuration(const fs::path& file) {
+  QProcess probe;
+  probe.start("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0",
+                          QString::fromStdString(file.string())});
+  probe.waitForFinished(60000);
+  return probe.readAllStandardOutput().trimmed().toDouble();
+}
+
+class SettleTake : public ::testing::Test {
+ protected:
+  fs::path path(const std::string& name) const { return fs::path(folder_.path().toStdString()) / name; }
+  fs::path part(int n) const { return path("take.recording-part-" + std::to_string(n) + ".mp4"); }
+  fs::path take() const { return path("take.mp4"); }
+
+  std::vector<std::string> names() const {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder_.path().toStdString())) {
+      found.push_back(entry.path().filename().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+
+  // A join that notes its parts and writes a file that is no media.
+  JoinParts noteJoin() {
+    return [this](const std::vector<fs::path>& parts, const fs::path& target) {
+      joined_ = parts;
+      std::ofstream(target) << "joined";
+    };
+  }
+
+  QTemporaryDir folder_;
+  std::vector<fs::path> joined_;
+};
+
+TEST_F(SettleTake, OnePartIsMovedOntoTheTakeWhole) {
+  writePart(part(0), 3);
+  const auto bytes = fs::file_size(part(0));
+  std::ofstream(take()) << "an older take";
+
+  const RecordingResult result = settleTake({part(0), part(1)}, take(), 99.0, {64, 48}, noteJoin());
+
+  EXPECT_TRUE(joined_.empty());
+  EXPECT_EQ(fs::file_size(take()), bytes) << "moved, not rewritten";
+  EXPECT_EQ(names(), std::vector<std::string>{"take.mp4"});
+  // Its own duration, not the time that elapsed, as readers of the take see it.
+  EXPECT_EQ(result.durationMs, 3000);
+  EXPECT_NEAR(probedDuration(take()), 3.0, 0.001);
+  EXPECT_EQ(result.path, take().string());
+  EXPECT_EQ(result.width, 64);
+}
+
+TEST_F(SettleTake, AFailedMoveLeavesThePart) {
+  writePart(part(0), 1);
+  const fs::path nowhere = path("gone") / "take.mp4";
+  EXPECT_THROW(settleTake({part(0)}, nowhere, 1.0, {64, 48}, noteJoin()), base::FileError);
+  EXPECT_TRUE(joined_.empty());
+  EXPECT_EQ(names(), std::vector<std::string>{part(0).filename().string()});
+}
+
+TEST_F(SettleTake, SeveralPartsThatExistAreJoinedThenRemoved) {
+  for (int n : {0, 2, 3}) std::ofstream(part(n)) << "part";
+
+  const RecordingResult result = settleTake({part(0), part(1), part(2), part(3)}, take(), 4.2, {}, noteJoin());
+
+  EXPECT_EQ(joined_, (std::vector<fs::path>{part(0), part(2), part(3)}));
+  EXPECT_EQ(names(), std::vector<std::string>{"take.mp4"});
+  EXPECT_EQ(result.durationMs, 4200) << "a take without a readable duration counts the time elapsed";
+}
+
+TEST_F(SettleTake, AFailedJoinOrNoPartLeavesEveryPart) {
+  for (int n : {0, 1}) std::ofstream(part(n)) << "part";
+  const JoinParts failing = [](const std::vector<fs::path>&, const fs::path&) {
+    throw CaptureError("Concat failed.");
+  };
+  EXPECT_THROW(settleTake({part(0), part(1)}, take(), 1.0, {}, failing), CaptureError);
+  EXPECT_EQ(names(), (std::vector<std::string>{part(0).filename().string(), part(1).filename().string()}));
+
+  try {
+    settleTake({part(5)}, take(), 1.0, {}, noteJoin());
+    FAIL() << "settled without a part";
+  } catch (const CaptureError& error) {
+    EXPECT_STREQ(error.what(), "Recording file was not written.");
+  }
+}
+
+}  // namespace
+}  // namespace host
