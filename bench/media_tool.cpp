@@ -1,8 +1,11 @@
-// The host's export, join and peaks as one command, timed by bench/export.sh,
-// bench/concat.sh and bench/peaks.sh beside their command-line baselines.
+// The host's export, join, settling of a stopped recording and peaks as one command,
+// timed by bench/export.sh, bench/concat.sh, bench/stop.sh and bench/peaks.sh beside their
+// command-line baselines.
 //
 //   media_tool export TAKE OUT GROUND|- PADDING RADIUS IN:OUT[:FILE]...
 //   media_tool concat TARGET PART...
+//   media_tool settle TARGET PART...   the stop's work once capture has ended; prints the
+//                                      take's duration
 //   media_tool peaks FILE BUCKETS
 //   media_tool help        (does nothing else: the benchmarks time the start-up with it)
 #include <cstdio>
@@ -14,12 +17,14 @@
 #include "host/linux/ff_error.h"
 #include "host/media/audio_peaks.h"
 #include "host/media/exporter.h"
+#include "host/recorder/recorder_settle.h"
 
 namespace {
 
 int usage() {
   std::fputs("usage: media_tool export TAKE OUT GROUND|- PADDING RADIUS IN:OUT[:FILE]...\n"
              "       media_tool concat TARGET PART...\n"
+             "       media_tool settle TARGET PART...\n"
              "       media_tool peaks FILE BUCKETS\n",
              stderr);
   return 2;
@@ -53,6 +58,14 @@ int concat(const std::vector<std::string>& args) {
   return 0;
 }
 
+int settle(const std::vector<std::string>& args) {
+  if (args.size() < 2) return usage();
+  const host::RecordingResult take =
+      host::settleTake({args.begin() + 1, args.end()}, args[0], 0, {}, host::Exporter::concat);
+  std::printf("duration_ms %lld\n", static_cast<long long>(take.durationMs));
+  return 0;
+}
+
 int peaks(const std::vector<std::string>& args) {
   if (args.size() != 2) return usage();
   const auto values = host::AudioPeaks::compute(args[0], std::stoi(args[1]));
@@ -72,6 +85,7 @@ int main(int argc, char** argv) {
   try {
     if (command == "export") return exportCut(args);
     if (command == "concat") return concat(args);
+    if (command == "settle") return settle(args);
     if (command == "peaks") return peaks(args);
     if (command == "help") return usage() == 2 ? 0 : 1;
     return usage();

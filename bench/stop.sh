@@ -15,6 +15,8 @@ in_scratch_folder
 make_take part.mp4 1920x1080 30 600 440 -preset veryfast -crf 23 -bf 0 \
   -movflags +empty_moov+default_base_moof -frag_duration 1000000
 
-ours() { "$bin/media_tool" concat take.mp4 part.mp4; }
+# Settling moves the part onto the take, so each run moves it back for the next; the move
+# back counts against us.
+ours() { "$bin/media_tool" settle take.mp4 part.mp4 && mv take.mp4 part.mp4; }
 copy() { cp part.mp4 copy.mp4; }
 side_by_side "stop of a 10 min one-part take vs cp" "$runs" ours copy startup
