@@ -1,11 +1,12 @@
-// The host's export, join, settling of a stopped recording and peaks as one command,
-// timed by bench/export.sh, bench/concat.sh, bench/stop.sh and bench/peaks.sh beside their
-// command-line baselines.
+// The host's export, join, settling of a stopped recording, opening of a take and peaks as
+// one command, timed by bench/export.sh, bench/concat.sh, bench/stop.sh and bench/peaks.sh
+// beside their command-line baselines.
 //
 //   media_tool export TAKE OUT GROUND|- PADDING RADIUS IN:OUT[:FILE]...
 //   media_tool concat TARGET PART...
 //   media_tool settle TARGET PART...   the stop's work once capture has ended; prints the
 //                                      take's duration
+//   media_tool probe FILE              opens and probes a file as every reader of a take does
 //   media_tool peaks FILE BUCKETS
 //   media_tool help        (does nothing else: the benchmarks time the start-up with it)
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "host/linux/ff_error.h"
+#include "host/linux/ff_input.h"
 #include "host/media/audio_peaks.h"
 #include "host/media/exporter.h"
 #include "host/recorder/recorder_settle.h"
@@ -25,6 +27,7 @@ int usage() {
   std::fputs("usage: media_tool export TAKE OUT GROUND|- PADDING RADIUS IN:OUT[:FILE]...\n"
              "       media_tool concat TARGET PART...\n"
              "       media_tool settle TARGET PART...\n"
+             "       media_tool probe FILE\n"
              "       media_tool peaks FILE BUCKETS\n",
              stderr);
   return 2;
@@ -66,6 +69,12 @@ int settle(const std::vector<std::string>& args) {
   return 0;
 }
 
+int probe(const std::vector<std::string>& args) {
+  if (args.size() != 1) return usage();
+  std::printf("duration_us %lld\n", static_cast<long long>(host::ff::probe(args[0])->durationUs));
+  return 0;
+}
+
 int peaks(const std::vector<std::string>& args) {
   if (args.size() != 2) return usage();
   const auto values = host::AudioPeaks::compute(args[0], std::stoi(args[1]));
@@ -86,6 +95,7 @@ int main(int argc, char** argv) {
     if (command == "export") return exportCut(args);
     if (command == "concat") return concat(args);
     if (command == "settle") return settle(args);
+    if (command == "probe") return probe(args);
     if (command == "peaks") return peaks(args);
     if (command == "help") return usage() == 2 ? 0 : 1;
     return usage();

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The stop of a 10-minute recording of one part: settling the part (fragmented, as the
-# recorder writes it) into the take, beside cp of the same bytes.
+# recorder writes it) into the take, beside cp of the same bytes; then the opening of the
+# take that every reader pays (thumbnails, peaks, cuts, exports, preview): made regular
+# where it lies, beside the part left fragmented and beside a stream copy of it.
 # Usage: bench/stop.sh BIN_FOLDER [RUNS]
 set -euo pipefail
 bin=$(cd "$1" && pwd)
@@ -15,8 +17,28 @@ in_scratch_folder
 make_take part.mp4 1920x1080 30 600 440 -preset veryfast -crf 23 -bf 0 \
   -movflags +empty_moov+default_base_moof -frag_duration 1000000
 
-# Settling moves the part onto the take, so each run moves it back for the next; the move
-# back counts against us.
-ours() { "$bin/media_tool" settle take.mp4 part.mp4 && mv take.mp4 part.mp4; }
+# Settling moves the part onto the take and makes it regular by appending an index and
+# rewriting the 16 bytes after the file type box. Each run undoes both for the next; the
+# undoing counts against us.
+part_size=$(stat -c %s part.mp4)
+part_sum=$(md5sum <part.mp4)
+head -c 64 part.mp4 >part-head.bin
+ours() {
+  "$bin/media_tool" settle take.mp4 part.mp4
+  dd if=part-head.bin of=take.mp4 conv=notrunc status=none
+  truncate -s "$part_size" take.mp4
+  mv take.mp4 part.mp4
+}
 copy() { cp part.mp4 copy.mp4; }
 side_by_side "stop of a 10 min one-part take vs cp" "$runs" ours copy startup
+[ "$(md5sum <part.mp4)" = "$part_sum" ] || { echo "stop: the part was not restored between runs"; exit 1; }
+
+cp part.mp4 regular-part.mp4
+"$bin/media_tool" settle regular.mp4 regular-part.mp4 >/dev/null
+head -c 64 regular.mp4 | grep -aq mdat || { echo "stop: the take was left fragmented"; exit 1; }
+ffmpeg -v error -y -i part.mp4 -map 0 -c copy remuxed.mp4
+open_regular() { "$bin/media_tool" probe regular.mp4; }
+open_fragmented() { "$bin/media_tool" probe part.mp4; }
+open_remuxed() { "$bin/media_tool" probe remuxed.mp4; }
+side_by_side "open of the take: regular vs fragmented" "$runs" open_regular open_fragmented startup
+side_by_side "open of the take: regular vs stream copy" "$runs" open_regular open_remuxed startup

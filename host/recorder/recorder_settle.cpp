@@ -2,9 +2,12 @@
 
 #include <system_error>
 
+#include "base/files.h"
+#include "base/log.h"
 #include "host/contract/capture_error.h"
 #include "host/contract/capture_messages.h"
 #include "host/linux/ff_input.h"
+#include "host/media/fragmented_mp4_finalizer.h"
 #include "host/recorder/recording_parts.h"
 
 namespace host {
@@ -40,9 +43,13 @@ RecordingResult settleTake(const std::vector<std::filesystem::path>& parts,
   }
   if (existing.empty()) throw CaptureError(std::string(messages::kRecordingFileNotWritten));
   if (existing.size() == 1) {
-    // A finished part is already a whole take, with the index of its fragments at its end
-    // for seeking: it is moved, never rewritten.
+    // A finished part is already a whole take: it is moved, never rewritten. Made regular
+    // where it lies, it opens without a walk through all its fragments; left fragmented, it
+    // still plays and seeks.
     base::moveFile(existing.front(), target);
+    if (const auto why = finalizeFragmentedMp4(target)) {
+      base::debugLog("The take " + target.string() + " stays fragmented: " + *why);
+    }
   } else {
     join(existing, target);
     for (const auto& part : existing) {

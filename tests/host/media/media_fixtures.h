@@ -4,6 +4,8 @@
 // readings of the results through ffmpeg/ffprobe, so tests check our output with an
 // independent decoder.
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -17,6 +19,9 @@
 
 #include <QProcess>
 #include <QStringList>
+
+#include "base/file_descriptor.h"
+#include "host/media/mp4_boxes.h"
 
 namespace media_fixtures {
 
@@ -150,6 +155,16 @@ inline std::string videoDigest(const std::vector<std::filesystem::path>& paths) 
 }
 inline std::string videoDigest(const std::filesystem::path& path) {
   return videoDigest(std::vector<std::filesystem::path>{path});
+}
+
+// The types of the MP4 file's top-level boxes, in order.
+inline std::vector<std::string> topLevelBoxTypes(const std::filesystem::path& path) {
+  const base::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  std::vector<std::string> types;
+  for (const host::mp4::FileBox& box : host::mp4::boxesOfFile(fd.get(), std::filesystem::file_size(path))) {
+    types.push_back(box.type);
+  }
+  return types;
 }
 
 struct Rgb {

@@ -1,9 +1,10 @@
 #include "host/recorder/recorder_settle.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <fstream>
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@ extern "C" {
 #include "host/contract/capture_error.h"
 #include "host/linux/ff_handles.h"
 #include "host/recorder/recorder_part_writer.h"
+#include "tests/host/media/media_fixtures.h"
 
 namespace host {
 namespace {
@@ -40,15 +42,6 @@ fs::path writePart(const fs::path& path, int seconds) {
   }
   part->finish();
   return path;
-}
-
-// The duration ffprobe reads from the file's container, in seconds.
-double probedDuration(const fs::path& file) {
-  QProcess probe;
-  probe.start("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0",
-                          QString::fromStdString(file.string())});
-  probe.waitForFinished(60000);
-  return probe.readAllStandardOutput().trimmed().toDouble();
 }
 
 class SettleTake : public ::testing::Test {
@@ -78,19 +71,26 @@ class SettleTake : public ::testing::Test {
   std::vector<fs::path> joined_;
 };
 
-TEST_F(SettleTake, OnePartIsMovedOntoTheTakeWhole) {
+// The file's identity on its file system: the same after a move, new after a copy.
+ino_t inodeOf(const fs::path& file) {
+  struct stat info {};
+  return ::stat(file.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+TEST_F(SettleTake, OnePartIsMovedOntoTheTakeAndMadeRegularThere) {
   writePart(part(0), 3);
-  const auto bytes = fs::file_size(part(0));
+  const ino_t partFile = inodeOf(part(0));
   std::ofstream(take()) << "an older take";
 
   const RecordingResult result = settleTake({part(0), part(1)}, take(), 99.0, {64, 48}, noteJoin());
 
   EXPECT_TRUE(joined_.empty());
-  EXPECT_EQ(fs::file_size(take()), bytes) << "moved, not rewritten";
+  EXPECT_EQ(inodeOf(take()), partFile) << "moved, not rewritten";
   EXPECT_EQ(names(), std::vector<std::string>{"take.mp4"});
+  EXPECT_EQ(media_fixtures::topLevelBoxTypes(take()), (std::vector<std::string>{"ftyp", "mdat", "moov"}));
   // Its own duration, not the time that elapsed, as readers of the take see it.
   EXPECT_EQ(result.durationMs, 3000);
-  EXPECT_NEAR(probedDuration(take()), 3.0, 0.001);
+  EXPECT_NEAR(media_fixtures::durationOf(take()), 3.0, 0.001);
   EXPECT_EQ(result.path, take().string());
   EXPECT_EQ(result.width, 64);
 }

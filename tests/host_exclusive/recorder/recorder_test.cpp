@@ -24,6 +24,7 @@
 #include "host/desktop/shareable_content.h"
 #include "host/media/exporter.h"
 #include "support/run_task.h"
+#include "tests/host/media/media_fixtures.h"
 
 namespace host {
 namespace {
@@ -65,26 +66,6 @@ double soundLevel(const fs::path& file, int frequency) {
   double sum = 0;
   for (std::size_t i = 0; i < count; ++i) sum += double(samples[i]) * samples[i];
   return count == 0 ? 0 : std::sqrt(sum / double(count)) / 32768.0;
-}
-
-// The types of the file's top-level boxes, in order.
-std::vector<std::string> topLevelBoxes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<std::string> boxes;
-  unsigned char header[16];
-  while (in.read(reinterpret_cast<char*>(header), 8)) {
-    std::uint64_t size = (std::uint64_t(header[0]) << 24) | (header[1] << 16) | (header[2] << 8) | header[3];
-    boxes.emplace_back(reinterpret_cast<char*>(header) + 4, 4);
-    std::uint64_t consumed = 8;
-    if (size == 1 && in.read(reinterpret_cast<char*>(header + 8), 8)) {
-      size = 0;
-      for (int i = 8; i < 16; ++i) size = (size << 8) | header[i];
-      consumed = 16;
-    }
-    if (size < consumed) break;
-    in.seekg(std::streamoff(size - consumed), std::ios::cur);
-  }
-  return boxes;
 }
 
 // Writes beyond `bytes` into any file fail (EFBIG) while this lives, as on a full disk.
@@ -192,12 +173,9 @@ TEST_F(RecorderTest, OnePartIsSettledIntoAPlayableTake) {
   EXPECT_EQ((*sound)["codec_name"], "aac");
   EXPECT_EQ((*sound)["sample_rate"], "48000");
   EXPECT_EQ((*sound)["channels"], 2);
-  // The fragmented part, ended by the index of its fragments that players seek with.
-  const std::vector<std::string> boxes = topLevelBoxes(take());
-  ASSERT_GE(boxes.size(), 4u);
-  EXPECT_EQ(boxes[1], "moov");
-  EXPECT_EQ(boxes[2], "moof");
-  EXPECT_EQ(boxes.back(), "mfra");
+  // The part made a regular MP4 where it lies: its fragments are all in one media data box
+  // and one index of every sample follows, which players and browsers seek with.
+  EXPECT_EQ(media_fixtures::topLevelBoxTypes(take()), (std::vector<std::string>{"ftyp", "mdat", "moov"}));
 }
 
 // What a killed program leaves: the part's bytes on disk while it is being written.
