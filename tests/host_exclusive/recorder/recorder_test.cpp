@@ -255,7 +255,8 @@ TEST_F(RecorderTest, AResumeWhosePartCannotBeCreatedFailsAndTheStopKeepsTheParts
   }
   EXPECT_EQ(failureOf(recorder->pause()), "Nothing to pause.") << "still paused";
   const RecordingResult result = runTask(recorder->stop());
-  EXPECT_EQ(joined_, std::vector<fs::path>{part(0)});
+  EXPECT_TRUE(joined_.empty()) << "the one part is moved";
+  EXPECT_TRUE(fs::is_regular_file(take()));
   EXPECT_GT(result.durationMs, 500);
   EXPECT_TRUE(fs::is_directory(part(1)));
   EXPECT_EQ(filesInFolder().size(), 2u) << "the take, and what was in the part's way";
@@ -272,7 +273,7 @@ TEST_F(RecorderTest, APauseIsAnsweredWhereItsPartEnds) {
   const std::int64_t markMs = recorded.elapsed();
   QTest::qWait(500);
   const RecordingResult result = runTask(recorder->stop());
-  ASSERT_EQ(joined_, std::vector<fs::path>{part(0)});
+  ASSERT_EQ(filesInFolder(), std::vector<fs::path>{take().filename()});
   // Within a frame interval, and as much again for the moment between the grabber's first
   // frame and the start's answer.
   EXPECT_NEAR(double(result.durationMs), double(markMs), 2 * 1000.0 / double(request.fps));
