@@ -6,7 +6,8 @@
 //   media_tool concat TARGET PART...
 //   media_tool settle TARGET PART...   the stop's work once capture has ended; prints the
 //                                      take's duration
-//   media_tool probe FILE              opens and probes a file as every reader of a take does
+//   media_tool probe FILE [TIMES]      opens and probes a file as every reader of a take does,
+//                                      TIMES times (1) so that our start-up weighs little
 //   media_tool peaks FILE BUCKETS
 //   media_tool help        (does nothing else: the benchmarks time the start-up with it)
 #include <cstdio>
@@ -27,7 +28,7 @@ int usage() {
   std::fputs("usage: media_tool export TAKE OUT GROUND|- PADDING RADIUS IN:OUT[:FILE]...\n"
              "       media_tool concat TARGET PART...\n"
              "       media_tool settle TARGET PART...\n"
-             "       media_tool probe FILE\n"
+             "       media_tool probe FILE [TIMES]\n"
              "       media_tool peaks FILE BUCKETS\n",
              stderr);
   return 2;
@@ -70,8 +71,11 @@ int settle(const std::vector<std::string>& args) {
 }
 
 int probe(const std::vector<std::string>& args) {
-  if (args.size() != 1) return usage();
-  std::printf("duration_us %lld\n", static_cast<long long>(host::ff::probe(args[0])->durationUs));
+  if (args.empty() || args.size() > 2) return usage();
+  const int times = args.size() == 2 ? std::stoi(args[1]) : 1;
+  std::int64_t durationUs = 0;
+  for (int i = 0; i < times; ++i) durationUs = host::ff::probe(args[0])->durationUs;
+  std::printf("duration_us %lld\n", static_cast<long long>(durationUs));
   return 0;
 }
 

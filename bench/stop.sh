@@ -37,8 +37,9 @@ cp part.mp4 regular-part.mp4
 "$bin/media_tool" settle regular.mp4 regular-part.mp4 >/dev/null
 head -c 64 regular.mp4 | grep -aq mdat || { echo "stop: the take was left fragmented"; exit 1; }
 ffmpeg -v error -y -i part.mp4 -map 0 -c copy remuxed.mp4
-open_regular() { "$bin/media_tool" probe regular.mp4; }
-open_fragmented() { "$bin/media_tool" probe part.mp4; }
-open_remuxed() { "$bin/media_tool" probe remuxed.mp4; }
-side_by_side "open of the take: regular vs fragmented" "$runs" open_regular open_fragmented startup
-side_by_side "open of the take: regular vs stream copy" "$runs" open_regular open_remuxed startup
+# Twenty opens a run, so that the tool's start-up weighs little.
+open_regular() { "$bin/media_tool" probe regular.mp4 20; }
+open_fragmented() { "$bin/media_tool" probe part.mp4 20; }
+open_remuxed() { "$bin/media_tool" probe remuxed.mp4 20; }
+side_by_side "20 opens of the take: regular vs fragmented" "$runs" open_regular open_fragmented startup
+side_by_side "20 opens of the take: regular vs stream copy" "$runs" open_regular open_remuxed startup
