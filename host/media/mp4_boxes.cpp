@@ -60,10 +60,10 @@ const Box& onlyBox(const std::vector<Box>& boxes, std::string_view type) {
   throw LayoutError("no " + std::string(type) + " box");
 }
 
-std::vector<FileBox> boxesOfFile(int fd, std::uint64_t fileSize) {
+std::vector<FileBox> wholeBoxesOfFile(int fd, std::uint64_t fileSize) {
   std::vector<FileBox> boxes;
   std::uint64_t offset = 0;
-  while (offset < fileSize) {
+  while (fileSize - offset >= kHeaderSize) {
     const std::uint64_t left = fileSize - offset;
     const Bytes header = readAt(
         fd, offset, static_cast<std::size_t>(std::min<std::uint64_t>(left, kLargeHeaderSize)));
@@ -72,16 +72,21 @@ std::vector<FileBox> boxesOfFile(int fd, std::uint64_t fileSize) {
     box.type = typeOf(header);
     reader.take(4);
     if (box.size == 1) {
+      if (reader.remaining() < 8) break;
       box.size = reader.u64();
       box.headerSize = kLargeHeaderSize;
     }
-    if (box.size < box.headerSize || box.size > left) {
-      throw LayoutError("the " + box.type + " box at " + std::to_string(offset) +
-                        " runs past the end");
-    }
+    if (box.size < box.headerSize || box.size > left) break;
     offset += box.size;
     boxes.push_back(std::move(box));
   }
+  return boxes;
+}
+
+std::vector<FileBox> boxesOfFile(int fd, std::uint64_t fileSize) {
+  std::vector<FileBox> boxes = wholeBoxesOfFile(fd, fileSize);
+  const std::uint64_t end = boxes.empty() ? 0 : boxes.back().offset + boxes.back().size;
+  if (end < fileSize) throw LayoutError("the box at " + std::to_string(end) + " runs past the end");
   return boxes;
 }
 

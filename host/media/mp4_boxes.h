@@ -64,8 +64,12 @@ struct FileBox {
   std::uint32_t headerSize = 0;
 };
 
-// The top-level boxes of the open file `fd` of `fileSize` bytes, from their headers alone.
-// A box that runs past the end of the file, or has no size of its own, is a LayoutError.
+// The top-level boxes of the open file `fd` of `fileSize` bytes, from their headers alone,
+// up to the first that runs past the end of the file or has no size of its own (a file cut
+// off by a crash ends in such a torn box).
+std::vector<FileBox> wholeBoxesOfFile(int fd, std::uint64_t fileSize);
+
+// The same, where a torn box is a LayoutError.
 std::vector<FileBox> boxesOfFile(int fd, std::uint64_t fileSize);
 
 // `count` bytes of the open file `fd` from `offset`; fewer is a LayoutError.

@@ -1,19 +1,23 @@
 #include "host/recorder/recording_parts.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <system_error>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
+#include "base/file_descriptor.h"
 #include "host/linux/ff_decoder.h"
 #include "host/linux/ff_input.h"
+#include "host/media/mp4_boxes.h"
 
 namespace host {
 namespace {
@@ -59,41 +63,29 @@ bool decodesAPicture(ff::Input& input, const ff::StreamInfo& stream) {
 
 // Where the part's complete fragments end: its top-level boxes are walked, and a fragment
 // (a "moof" box and the "mdat" box of its samples) that runs past the end of the file, or
-// lacks its samples, is where it ends. Nothing when nothing is torn.
+// lacks its samples, is where it ends. Nothing when nothing is torn, or when the part
+// cannot be read: nothing is cut then.
 std::optional<std::uintmax_t> tornFragmentStart(const std::filesystem::path& part) {
-  std::ifstream in(part, std::ios::binary);
-  std::error_code error;
-  const std::uintmax_t fileSize = std::filesystem::file_size(part, error);
-  if (!in || error) return std::nullopt;
-  std::uintmax_t position = 0;
+  const base::FileDescriptor fd(::open(part.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat info {};
+  if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0) return std::nullopt;
+  const auto fileSize = static_cast<std::uint64_t>(info.st_size);
+  std::vector<mp4::FileBox> boxes;
+  try {
+    boxes = mp4::wholeBoxesOfFile(fd.get(), fileSize);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
   std::optional<std::uintmax_t> fragmentStart;  // of a "moof" still waiting for its samples
-  std::array<unsigned char, 16> header{};
-  while (position < fileSize) {
-    in.seekg(static_cast<std::streamoff>(position));
-    if (fileSize - position < 8 || !in.read(reinterpret_cast<char*>(header.data()), 8)) {
-      return fragmentStart.value_or(position);
-    }
-    std::uintmax_t size = (std::uintmax_t(header[0]) << 24) | (header[1] << 16) |
-                          (header[2] << 8) | header[3];
-    const std::string type(reinterpret_cast<const char*>(header.data()) + 4, 4);
-    std::uintmax_t headerSize = 8;
-    if (size == 1) {  // a 64-bit size follows
-      if (fileSize - position < 16 || !in.read(reinterpret_cast<char*>(header.data()) + 8, 8)) {
-        return fragmentStart.value_or(position);
-      }
-      size = 0;
-      for (int i = 8; i < 16; ++i) size = (size << 8) | header[static_cast<std::size_t>(i)];
-      headerSize = 16;
-    }
-    // A box without a size of its own runs to the end: ours never do, unless torn.
-    if (size < headerSize || size > fileSize - position) return fragmentStart.value_or(position);
-    if (type == "moof") {
-      fragmentStart = position;
-    } else if (type == "mdat") {
+  for (const mp4::FileBox& box : boxes) {
+    if (box.type == "moof") {
+      fragmentStart = box.offset;
+    } else if (box.type == "mdat") {
       fragmentStart.reset();
     }
-    position += size;
   }
+  const std::uint64_t end = boxes.empty() ? 0 : boxes.back().offset + boxes.back().size;
+  if (end < fileSize) return fragmentStart.value_or(end);
   return fragmentStart;
 }
 
