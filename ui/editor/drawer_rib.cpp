@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "ui/kit/appearance.h"
+#include "ui/kit/pressable.h"
 #include "ui/kit/state_layer.h"
 
 namespace ui::editor::detail {
@@ -10,9 +11,7 @@ namespace ui::editor::detail {
 DrawerRib::DrawerRib(const QString& label, RibSide side, QWidget* parent)
     : QAbstractButton(parent), side_(side) {
   setLabel(label);
-  setAttribute(Qt::WA_Hover);
-  setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::TabFocus);
+  makePressable(*this);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
 }
 

@@ -7,6 +7,7 @@
 
 #include "ui/kit/appearance.h"
 #include "ui/kit/guarded.h"
+#include "ui/kit/pressable.h"
 
 namespace ui::editor::detail {
 namespace {
@@ -18,9 +19,7 @@ constexpr qreal kDisabledOpacity = 0.45;
 }  // namespace
 
 HandOffPill::HandOffPill(QWidget* parent) : QAbstractButton(parent) {
-  setAttribute(Qt::WA_Hover);
-  setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::TabFocus);
+  makePressable(*this);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   connect(this, &QAbstractButton::clicked, this, [this] {
     if (onTap_) guarded(onTap_, "hand off")();

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 
 #include "ui/kit/appearance.h"
+#include "ui/kit/pressable.h"
 #include "ui/kit/state_layer.h"
 
 namespace ui {
@@ -20,9 +21,7 @@ constexpr qreal kIconGap = 8;
 ThemedButton::ThemedButton(ButtonVariant variant, const QString& text, QWidget* parent)
     : QAbstractButton(parent), variant_(variant) {
   setText(text);
-  setAttribute(Qt::WA_Hover);
-  setFocusPolicy(Qt::TabFocus);
-  setCursor(Qt::PointingHandCursor);
+  makePressable(*this);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "ui/kit/appearance.h"
+#include "ui/kit/pressable.h"
 #include "ui/kit/state_layer.h"
 
 namespace ui {
@@ -19,9 +20,7 @@ constexpr qreal kMinimumSide = 40;
 
 ThemedIconButton::ThemedIconButton(MaterialIcon icon, IconButtonVariant variant, QWidget* parent)
     : QAbstractButton(parent), icon_(icon), variant_(variant) {
-  setAttribute(Qt::WA_Hover);
-  setFocusPolicy(Qt::TabFocus);
-  setCursor(Qt::PointingHandCursor);
+  makePressable(*this);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

@@ -7,6 +7,7 @@
 
 #include "ui/kit/appearance.h"
 #include "ui/kit/guarded.h"
+#include "ui/kit/pressable.h"
 #include "ui/kit/state_layer.h"
 
 namespace ui {
@@ -61,9 +62,7 @@ ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent) {
     return true;
   }();
   (void)accessible;
-  setAttribute(Qt::WA_Hover);
-  setFocusPolicy(Qt::TabFocus);
-  setCursor(Qt::PointingHandCursor);
+  makePressable(*this);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setEnabled(false);
   position_.setDuration(kAnimationMs);

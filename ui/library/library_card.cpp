@@ -16,6 +16,7 @@
 #include "ui/kit/async_action.h"
 #include "ui/kit/covering_picture.h"
 #include "ui/kit/guarded.h"
+#include "ui/kit/pressable.h"
 #include "ui/kit/state_layer.h"
 #include "ui/kit/themed_icon_button.h"
 #include "ui/l10n/app_localizations.h"
@@ -65,9 +66,7 @@ struct LibraryCard::Parts {
 
 LibraryCard::LibraryCard(std::shared_ptr<core::CaptureChannel> capture, QWidget* parent)
     : QAbstractButton(parent), capture_(std::move(capture)) {
-  setAttribute(Qt::WA_Hover);
-  setFocusPolicy(Qt::TabFocus);
-  setCursor(Qt::PointingHandCursor);
+  makePressable(*this);
   play_ = new ThemedIconButton(MaterialIcon::playArrow, IconButtonVariant::standard, this);
   play_->setGlyphSize(kPlayGlyph);
   play_->setFixedSize(kPlaySide, kPlaySide);

@@ -12,6 +12,7 @@
 #include "ui/kit/async_action.h"
 #include "ui/kit/guarded.h"
 #include "ui/kit/material_icon.h"
+#include "ui/kit/pressable.h"
 #include "ui/kit/state_layer.h"
 #include "ui/l10n/app_localizations.h"
 #include "ui/palette/palette_texts.h"
@@ -46,9 +47,7 @@ MaterialIcon kindIcon(const std::string& kind) {
 
 SourceTile::SourceTile(std::shared_ptr<core::RecorderStore> store, QWidget* parent)
     : QAbstractButton(parent), store_(std::move(store)) {
-  setAttribute(Qt::WA_Hover);
-  setFocusPolicy(Qt::TabFocus);
-  setCursor(Qt::PointingHandCursor);
+  makePressable(*this);
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "ui/kit/appearance.h"
+#include "ui/kit/pressable.h"
 #include "ui/kit/state_layer.h"
 
 namespace ui::palette::detail {
@@ -23,9 +24,7 @@ QRectF centred(const QRectF& bounds, qreal side) {
 }  // namespace
 
 RingButton::RingButton(QWidget* parent) : QAbstractButton(parent) {
-  setAttribute(Qt::WA_Hover);
-  setFocusPolicy(Qt::TabFocus);
-  setCursor(Qt::PointingHandCursor);
+  makePressable(*this);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "ui/kit/appearance.h"
+#include "ui/kit/pressable.h"
 #include "ui/kit/state_layer.h"
 
 namespace ui::editor::detail {
@@ -35,9 +36,7 @@ std::int64_t nextInCycle(std::int64_t value, std::span<const std::int64_t> cycle
 CycleRow::CycleRow(const QString& label, QWidget* parent) : QAbstractButton(parent) {
   setText(label);
   setAccessibleName(label);
-  setAttribute(Qt::WA_Hover);
-  setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::TabFocus);
+  makePressable(*this);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

@@ -4,6 +4,7 @@
 
 #include "ui/kit/appearance.h"
 #include "ui/kit/material_icon.h"
+#include "ui/kit/pressable.h"
 #include "ui/l10n/app_localizations.h"
 
 namespace ui::editor::detail {
@@ -17,9 +18,7 @@ constexpr qreal kIconSize = 18;
 }  // namespace
 
 PlayCircle::PlayCircle(QWidget* parent) : QAbstractButton(parent) {
-  setAttribute(Qt::WA_Hover);
-  setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::TabFocus);
+  makePressable(*this);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   nameAction();
 }
