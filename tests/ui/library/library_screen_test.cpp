@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <QBuffer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +16,7 @@
 
 #include "core/channels/capture_channel.h"
 #include "tests/core/fake_host.h"
+#include "tests/support/png_bytes.h"
 #include "tests/support/unnamed_controls.h"
 #include "tests/ui/library/take_folder.h"
 #include "ui/kit/app_bar.h"
@@ -38,13 +38,7 @@ using testing_support::LibraryTake;
 using ui::library::detail::LibraryCard;
 
 engine::ByteBuffer pngOf(const QColor& colour) {
-  QImage image(32, 18, QImage::Format_RGB32);
-  image.fill(colour);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return engine::ByteBuffer(bytes.begin(), bytes.end());
+  return testing_support::solidPng(QSize(32, 18), colour);
 }
 
 class LibraryScreenTest : public testing::Test {

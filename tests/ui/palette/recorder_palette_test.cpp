@@ -5,7 +5,6 @@
 #include <vector>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QImage>
 #include <QLabel>
 #include <QTest>
@@ -18,6 +17,7 @@
 #include "tests/core/editor/storyboard_store_fixture.h"
 #include "tests/core/fake_host.h"
 #include "tests/core/recorder/recorder_store_fixture.h"
+#include "tests/support/png_bytes.h"
 #include "tests/support/temporary_home.h"
 #include "ui/app/brevanta_app.h"
 #include "ui/app/navigator.h"
@@ -134,13 +134,7 @@ class RecorderPaletteTest : public testing::Test {
     settle();
   }
   static engine::ByteBuffer pngOf(QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return engine::ByteBuffer(bytes.begin(), bytes.end());
+    return testing_support::solidPng(size, Qt::darkCyan);
   }
 
   // Answers the window's resize, with a failure when `failure` is given; gives its width.

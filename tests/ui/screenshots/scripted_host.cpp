@@ -2,10 +2,11 @@
 
 #include <cmath>
 
-#include <QBuffer>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+
+#include "tests/support/png_bytes.h"
 
 
 namespace screenshots {
@@ -29,11 +30,7 @@ engine::ByteBuffer testPicturePng(int width, int height, const QColor& tint) {
                             4, 4);
   }
   painter.end();
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return engine::ByteBuffer(bytes.begin(), bytes.end());
+  return testing_support::pngBytesOf(image);
 }
 
 namespace {

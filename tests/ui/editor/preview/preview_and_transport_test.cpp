@@ -1,4 +1,3 @@
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
 #include <QTest>
@@ -8,6 +7,7 @@
 #include "engine/platform_views.h"
 #include "support/children_of.h"
 #include "tests/core/editor/storyboard_store_fixture.h"
+#include "tests/support/png_bytes.h"
 #include "ui/editor/preview/play_circle.h"
 #include "ui/editor/preview/preview_and_transport.h"
 #include "ui/editor/preview/preview_caption.h"
@@ -25,13 +25,7 @@ using ui::editor::detail::PreviewAndTransport;
 using ui::editor::detail::PreviewPicture;
 
 engine::ByteBuffer solidPng(QColor colour) {
-  QImage image(160, 90, QImage::Format_RGB32);
-  image.fill(colour);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return engine::ByteBuffer(bytes.begin(), bytes.end());
+  return testing_support::solidPng(QSize(160, 90), colour);
 }
 
 class PreviewTest : public StoreTest {

@@ -6,7 +6,6 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
-#include <QBuffer>
 #include <QDragEnterEvent>
 #include <QImage>
 #include <QMimeData>
@@ -15,6 +14,7 @@
 
 #include "tests/core/editor/storyboard_store_fixture.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/png_bytes.h"
 #include "tests/support/run_task.h"
 #include "ui/editor/bin_segment_mime.h"
 #include "ui/editor/reel/chapter_tabs.h"
@@ -248,13 +248,8 @@ TEST_F(TheReelTest, AssistiveTechnologySeesEveryTabAndClipAndCanSelectThem) {
 }
 
 TEST_F(TheReelTest, ClipsShowTheirThumbnailsFromTheStore) {
-  QImage red(48, 27, QImage::Format_RGB32);
-  red.fill(Qt::red);
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  red.save(&buffer, "PNG");
-  captureHost.replyAlways("thumbnail", engine::Value(engine::ByteBuffer(png.begin(), png.end())));
+  captureHost.replyAlways("thumbnail",
+                          engine::Value(testing_support::solidPng(QSize(48, 27), Qt::red)));
   openReel();
   const QPoint centre = strip().itemRect(1).center();
   EXPECT_TRUE(processEventsUntil(
