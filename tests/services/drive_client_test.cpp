@@ -247,24 +247,37 @@ std::int64_t statusField(const char* name) {
 void resetPeakResidentSize() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // A Drive API that counts the uploaded bytes as they arrive instead of keeping them, so
-// only the client's memory shows. It may pause after every piece it reads, as a slow link.
+// only the client's memory shows. It may read at a slow link's pace.
+// A pause after every `every` bytes read, but none in the last `quickTail` bytes.
+struct UploadPacing {
+  std::chrono::milliseconds pause{};
+  std::size_t every = 0;
+  std::size_t quickTail = 0;
+};
+
 class CountingUploadServer {
  public:
-  explicit CountingUploadServer(std::chrono::microseconds pausePerPiece = {}) {
+  explicit CountingUploadServer(UploadPacing pacing = {}) {
     server_.Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
       if (request.path == "/upload/drive/v3/files") {
         response.set_header("Location", baseUrl() + "/upload/drive/v3/files?upload_id=BIG");
       }
       response.set_content("{}", "application/json");
     });
-    server_.Put(".*", [this, pausePerPiece](const httplib::Request& request,
-                                            httplib::Response& response,
-                                            const httplib::ContentReader& reader) {
+    server_.Put(".*", [this, pacing](const httplib::Request& request,
+                                     httplib::Response& response,
+                                     const httplib::ContentReader& reader) {
       declaredLength = request.get_header_value("Content-Length");
-      reader([this, pausePerPiece](const char*, std::size_t length) {
+      const std::size_t pacedBytes = std::stoull(declaredLength) - pacing.quickTail;
+      std::size_t sincePause = 0;
+      reader([this, pacing, pacedBytes, &sincePause](const char*, std::size_t length) {
         received += length;
-        ++pieces;
-        std::this_thread::sleep_for(pausePerPiece);
+        sincePause += length;
+        if (pacing.every > 0 && sincePause >= pacing.every && received <= pacedBytes) {
+          sincePause = 0;
+          ++pauses;
+          std::this_thread::sleep_for(pacing.pause);
+        }
         return true;
       });
       response.status = 201;
@@ -282,7 +295,7 @@ class CountingUploadServer {
   std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
   std::atomic<std::size_t> received{0};
-  std::atomic<std::size_t> pieces{0};
+  std::atomic<std::size_t> pauses{0};
   std::string declaredLength;  // written before the reply, read after it
 
  private:
@@ -318,8 +331,11 @@ TEST_F(DrivePublisherTest, LargeFileIsStreamedWithoutGrowingMemory) {
 // the time-out but keeps moving completes.
 TEST_F(DrivePublisherTest, SlowUploadThatKeepsMovingIsNotCutOff) {
   const std::filesystem::path file = folder() / "slow.mp4";
-  base::writeFileAtomically(file, videoBytes(16 * 1024 * 1024));
-  const CountingUploadServer api(500us);
+  base::writeFileAtomically(file, videoBytes(40 * 1024 * 1024));
+  // Pausing seldom and long keeps the pace when a busy machine wakes the server late. The
+  // client's last write leaves up to its send buffer (by default at most 4 MB) to be read in
+  // silence, so the last 8 MB are read at once: only the paced part tests the time-out.
+  const CountingUploadServer api({.pause = 15ms, .every = 256 * 1024, .quickTail = 8 << 20});
   const auto impatientSend = [](GoogleHttpRequest request) {
     return sendGoogleRequest(std::move(request), 800ms);
   };
@@ -327,7 +343,7 @@ TEST_F(DrivePublisherTest, SlowUploadThatKeepsMovingIsNotCutOff) {
       runTask(publisher(api.baseUrl(), impatientSend).publishVideo(file.string(), "a.mp4"));
   EXPECT_EQ(published.id, "big");
   // The server's pauses alone outlast the time-out twice, so the upload really did.
-  EXPECT_GT(api.pieces.load() * 500us, 1600ms);
+  EXPECT_GT(api.pauses.load() * 15ms, 1600ms);
 }
 
 }  // namespace
