@@ -9,6 +9,7 @@
 #include <QScrollBar>
 
 #include "ui/kit/guarded.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/kit/themed_icon_button.h"
 #include "ui/library/library_card.h"
 
@@ -32,6 +33,7 @@ CardGrid::CardGrid(std::shared_ptr<core::CaptureChannel> capture, OpenAction ope
   setFocusPolicy(Qt::TabFocus);
   viewport()->setBackgroundRole(QPalette::Window);
   verticalScrollBar()->setSingleStep(kScrollStep);
+  styleScrollBar(*verticalScrollBar());
   thumbnailTimer_.setSingleShot(true);
   auto requestInView = guarded([this] {
     for (const auto& [index, card] : built_) card->requestThumbnail();
