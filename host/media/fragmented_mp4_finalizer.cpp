@@ -1,7 +1,6 @@
 #include "host/media/fragmented_mp4_finalizer.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,8 +43,7 @@ std::uint64_t rescaleUp(std::uint64_t duration, std::uint32_t from, std::uint32_
 // The time scale of an "mvhd" or "mdhd" box: after the version, flags and two times.
 std::uint32_t timeScaleOf(const Box& header) {
   ByteReader reader(header.body);
-  const std::uint8_t version = reader.u8();
-  reader.u24();
+  const std::uint8_t version = reader.fullBoxHeader().version;
   reader.sized(version);
   reader.sized(version);
   return reader.u32();
@@ -55,8 +53,7 @@ std::uint32_t timeScaleOf(const Box& header) {
 // version 1 when the duration needs 64 bits.
 void writeWithDuration(BoxWriter& out, const Box& header, std::uint64_t duration) {
   ByteReader reader(header.body);
-  std::uint8_t version = reader.u8();
-  const std::uint32_t flags = reader.u24();
+  auto [version, flags] = reader.fullBoxHeader();
   const std::uint64_t created = reader.sized(version);
   const std::uint64_t modified = reader.sized(version);
   const ByteView beforeDuration = reader.take(header.type == "tkhd" ? 8 : 4);
@@ -237,17 +234,6 @@ Bytes regularMoov(const FragmentedIndex& index) {
   return out.take();
 }
 
-void writeAt(int fd, ByteView bytes, std::uint64_t offset) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t wrote =
-        ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote < 0) throw std::system_error(errno, std::generic_category(), "Cannot write file");
-    done += static_cast<std::size_t>(wrote);
-  }
-}
-
 void flush(int fd) {
   if (::fsync(fd) != 0)
     throw std::system_error(errno, std::generic_category(), "Cannot flush file");
@@ -291,11 +277,7 @@ std::optional<std::string> finalizeFragmentedMp4(const std::filesystem::path& pa
   try {
     const base::FileDescriptor fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
     if (fd.get() < 0) throw std::system_error(errno, std::generic_category(), "Cannot open file");
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0)
-      throw std::system_error(errno, std::generic_category(), "Cannot read file");
-    const FragmentedIndex index =
-        readFragmentedIndex(fd.get(), static_cast<std::uint64_t>(info.st_size));
+    const FragmentedIndex index = readFragmentedIndex(fd.get(), sizeOfFile(fd.get()));
     appendIndex(fd.get(), index, regularMoov(index));
     wrapInMediaData(fd.get(), index);
     return std::nullopt;

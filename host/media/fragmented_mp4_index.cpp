@@ -49,16 +49,9 @@ struct TrackState {
   std::uint64_t mediaEnd = 0;  // the decode time after its last sample so far
 };
 
-struct FullBox {
-  std::uint8_t version;
-  std::uint32_t flags;
-};
-
-FullBox fullBoxHeader(ByteReader& reader) { return {reader.u8(), reader.u24()}; }
-
 std::uint32_t trackIdOf(const Box& trak) {
   ByteReader tkhd(onlyBox(boxesIn(trak.body), "tkhd").body);
-  const FullBox header = fullBoxHeader(tkhd);
+  const FullBoxHeader header = tkhd.fullBoxHeader();
   tkhd.sized(header.version);  // creation time
   tkhd.sized(header.version);  // modification time
   return tkhd.u32();
@@ -74,7 +67,7 @@ void checkWithoutSamples(const Box& trak) {
   const Box& stbl =
       onlyBox(boxesIn(onlyBox(boxesIn(onlyBox(children, "mdia").body), "minf").body), "stbl");
   ByteReader stts(onlyBox(boxesIn(stbl.body), "stts").body);
-  fullBoxHeader(stts);
+  stts.fullBoxHeader();
   if (stts.u32() != 0) throw LayoutError("samples in the initial index");
 }
 
@@ -101,7 +94,7 @@ std::vector<TrackState> tracksOf(const Bytes& moov) {
   for (const Box& trex : boxesIn(onlyBox(children, "mvex").body)) {
     if (trex.type != "trex") continue;
     ByteReader reader(trex.body);
-    fullBoxHeader(reader);
+    reader.fullBoxHeader();
     TrackState& track = trackWithId(tracks, reader.u32());
     track.defaults = {reader.u32(), reader.u32(), reader.u32(), reader.u32()};
   }
@@ -121,7 +114,7 @@ void checkInMediaData(const MediaData& media, std::uint64_t offset, std::uint64_
 
 // The samples of one run, which start at `base` plus its data offset, or at `next` (where
 // the previous run of the fragment ended) when it has none.
-void readRun(ByteReader& run, const FullBox& header, const SampleDefaults& defaults,
+void readRun(ByteReader& run, const FullBoxHeader& header, const SampleDefaults& defaults,
              std::uint64_t base, std::uint64_t& next, const MediaData& media, TrackIndex& track) {
   if ((header.flags & ~kKnownRunFlags) != 0) throw LayoutError("unknown track run flags");
   const std::uint32_t count = run.u32();
@@ -159,7 +152,7 @@ void readTrackFragment(const Box& traf, std::uint64_t moofOffset, const MediaDat
                        std::vector<TrackState>& tracks) {
   const std::vector<Box> children = boxesIn(traf.body);
   ByteReader tfhd(onlyBox(children, "tfhd").body);
-  const FullBox header = fullBoxHeader(tfhd);
+  const FullBoxHeader header = tfhd.fullBoxHeader();
   if ((header.flags & ~kKnownFragmentHeaderFlags) != 0)
     throw LayoutError("unknown track fragment flags");
   TrackState& track = trackWithId(tracks, tfhd.u32());
@@ -181,7 +174,7 @@ void readTrackFragment(const Box& traf, std::uint64_t moofOffset, const MediaDat
   for (const Box& box : children) {
     if (box.type == "tfhd") continue;
     ByteReader reader(box.body);
-    const FullBox boxHeader = fullBoxHeader(reader);
+    const FullBoxHeader boxHeader = reader.fullBoxHeader();
     if (box.type == "tfdt") {
       // A fragment that starts later than the last one ended: the last sample lasts
       // until it, as readers of the fragments play it. One that starts earlier cannot be

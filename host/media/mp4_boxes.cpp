@@ -1,5 +1,6 @@
 #include "host/media/mp4_boxes.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -85,9 +86,20 @@ std::vector<FileBox> wholeBoxesOfFile(int fd, std::uint64_t fileSize) {
 
 std::vector<FileBox> boxesOfFile(int fd, std::uint64_t fileSize) {
   std::vector<FileBox> boxes = wholeBoxesOfFile(fd, fileSize);
-  const std::uint64_t end = boxes.empty() ? 0 : boxes.back().offset + boxes.back().size;
+  const std::uint64_t end = endOf(boxes);
   if (end < fileSize) throw LayoutError("the box at " + std::to_string(end) + " runs past the end");
   return boxes;
+}
+
+std::uint64_t endOf(const std::vector<FileBox>& boxes) {
+  return boxes.empty() ? 0 : boxes.back().offset + boxes.back().size;
+}
+
+std::uint64_t sizeOfFile(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0)
+    throw std::system_error(errno, std::generic_category(), "Cannot read file");
+  return static_cast<std::uint64_t>(info.st_size);
 }
 
 Bytes readAt(int fd, std::uint64_t offset, std::size_t count) {
@@ -102,6 +114,17 @@ Bytes readAt(int fd, std::uint64_t offset, std::size_t count) {
     done += static_cast<std::size_t>(got);
   }
   return bytes;
+}
+
+void writeAt(int fd, ByteView bytes, std::uint64_t offset) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t wrote =
+        ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote < 0) throw std::system_error(errno, std::generic_category(), "Cannot write file");
+    done += static_cast<std::size_t>(wrote);
+  }
 }
 
 void BoxWriter::open(std::string_view type) {

@@ -21,6 +21,12 @@ class LayoutError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The version and flags that open the body of a "full" box.
+struct FullBoxHeader {
+  std::uint8_t version = 0;
+  std::uint32_t flags = 0;
+};
+
 // Big-endian fields read in turn from a byte range; reading past its end is a LayoutError.
 class ByteReader {
  public:
@@ -30,6 +36,7 @@ class ByteReader {
   std::uint32_t u24() { return static_cast<std::uint32_t>(field(3)); }
   std::uint32_t u32() { return static_cast<std::uint32_t>(field(4)); }
   std::uint64_t u64() { return field(8); }
+  FullBoxHeader fullBoxHeader() { return {u8(), u24()}; }
   // A 32-bit field for version 0 of a box, a 64-bit one for version 1.
   std::uint64_t sized(std::uint8_t version) { return field(version == 1 ? 8 : 4); }
   ByteView take(std::size_t count);
@@ -72,8 +79,17 @@ std::vector<FileBox> wholeBoxesOfFile(int fd, std::uint64_t fileSize);
 // The same, where a torn box is a LayoutError.
 std::vector<FileBox> boxesOfFile(int fd, std::uint64_t fileSize);
 
+// Where `boxes`, laid end to end from the start of a file, stop.
+std::uint64_t endOf(const std::vector<FileBox>& boxes);
+
+// The size of the open file `fd`; std::system_error when it cannot be read.
+std::uint64_t sizeOfFile(int fd);
+
 // `count` bytes of the open file `fd` from `offset`; fewer is a LayoutError.
 Bytes readAt(int fd, std::uint64_t offset, std::size_t count);
+
+// Writes all of `bytes` into the open file `fd` from `offset`; std::system_error on failure.
+void writeAt(int fd, ByteView bytes, std::uint64_t offset);
 
 // Boxes written into one growing buffer; a box opened must be closed before the buffer is
 // taken.

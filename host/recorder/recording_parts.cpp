@@ -1,7 +1,6 @@
 #include "host/recorder/recording_parts.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -67,11 +66,11 @@ bool decodesAPicture(ff::Input& input, const ff::StreamInfo& stream) {
 // cannot be read: nothing is cut then.
 std::optional<std::uintmax_t> tornFragmentStart(const std::filesystem::path& part) {
   const base::FileDescriptor fd(::open(part.c_str(), O_RDONLY | O_CLOEXEC));
-  struct stat info {};
-  if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0) return std::nullopt;
-  const auto fileSize = static_cast<std::uint64_t>(info.st_size);
+  if (fd.get() < 0) return std::nullopt;
+  std::uint64_t fileSize = 0;
   std::vector<mp4::FileBox> boxes;
   try {
+    fileSize = mp4::sizeOfFile(fd.get());
     boxes = mp4::wholeBoxesOfFile(fd.get(), fileSize);
   } catch (const std::exception&) {
     return std::nullopt;
@@ -84,7 +83,7 @@ std::optional<std::uintmax_t> tornFragmentStart(const std::filesystem::path& par
       fragmentStart.reset();
     }
   }
-  const std::uint64_t end = boxes.empty() ? 0 : boxes.back().offset + boxes.back().size;
+  const std::uint64_t end = mp4::endOf(boxes);
   if (end < fileSize) return fragmentStart.value_or(end);
   return fragmentStart;
 }
