@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/editor/storyboard_store.h"
@@ -44,15 +43,10 @@ LookPanel::LookPanel(std::shared_ptr<core::StoryboardStore> store, QWidget* pare
 }
 
 void LookPanel::buildLayout() {
-  scroll_ = new QScrollArea(this);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setWidgetResizable(true);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  styleScrollBar(*scroll_->verticalScrollBar());
+  scroll_ = scrollArea(buildContent(), this);
   // The panel paints its own surface; the scroll area and its viewport stay transparent.
   scroll_->setAutoFillBackground(false);
   scroll_->viewport()->setAutoFillBackground(false);
-  scroll_->setWidget(buildContent());
   scroll_->widget()->setAutoFillBackground(false);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(kInset, kInset, kInset, kInset);
