@@ -177,7 +177,7 @@ void writeRebuilt(BoxWriter& out, const Box& box, Rebuild rebuild) {
 
 // The track's duration in the movie's time scale.
 std::uint64_t movieDuration(const TrackIndex& track, std::uint32_t movieScale) {
-  const Box& mdia = onlyBox(boxesIn(boxesIn(track.trak).front().body), "mdia");
+  const Box mdia = onlyBox(boxesIn(boxesIn(track.trak).front().body), "mdia");
   return rescaleUp(mediaDuration(track), timeScaleOf(onlyBox(boxesIn(mdia.body), "mdhd")),
                    movieScale);
 }

@@ -64,7 +64,7 @@ void checkWithoutSamples(const Box& trak) {
                   [](const Box& box) { return box.type == "edts"; })) {
     throw LayoutError("an edit list");
   }
-  const Box& stbl =
+  const Box stbl =
       onlyBox(boxesIn(onlyBox(boxesIn(onlyBox(children, "mdia").body), "minf").body), "stbl");
   ByteReader stts(onlyBox(boxesIn(stbl.body), "stts").body);
   stts.fullBoxHeader();

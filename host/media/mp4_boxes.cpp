@@ -54,7 +54,7 @@ std::vector<Box> boxesIn(ByteView bytes) {
   return boxes;
 }
 
-const Box& onlyBox(const std::vector<Box>& boxes, std::string_view type) {
+Box onlyBox(const std::vector<Box>& boxes, std::string_view type) {
   for (const Box& box : boxes) {
     if (box.type == type) return box;
   }

@@ -60,8 +60,10 @@ struct Box {
 // The boxes laid end to end in `bytes`, which they must fill exactly.
 std::vector<Box> boxesIn(ByteView bytes);
 
-// The first box of `type` in `boxes`; a LayoutError naming `type` when there is none.
-const Box& onlyBox(const std::vector<Box>& boxes, std::string_view type);
+// The first box of `type` in `boxes`, by value: its views point into the bytes `boxes` were
+// read from, so it stays valid when `boxes` is a temporary. A LayoutError naming `type`
+// when there is none.
+Box onlyBox(const std::vector<Box>& boxes, std::string_view type);
 
 // A box at the top level of a file: where it starts, its whole size and its header's.
 struct FileBox {
