@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include <QApplication>
 #include <QDrag>
 #include <QListView>
 #include <QMouseEvent>
@@ -32,7 +33,8 @@ constexpr int kFootnotePadding = 11;
 constexpr int kDragWidth = 120;
 
 // The list of offered segments. It asks for thumbnails before it paints, knows which item a
-// press is on and where, and starts drags that the column makes.
+// press is on and where, and starts the drag itself: Qt's list view drags only selected
+// items, and this list selects nothing.
 class BinList final : public RailList {
  public:
   struct Hooks {
@@ -51,30 +53,55 @@ class BinList final : public RailList {
   }
 
   void mousePressEvent(QMouseEvent* event) override {
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (index.isValid()) pressOffset_ = event->position().toPoint() - visualRect(index).topLeft();
+    const QPoint at = event->position().toPoint();
+    const QModelIndex index = indexAt(at);
+    press_.reset();
+    dragged_ = false;
+    if (index.isValid() && event->button() == Qt::LeftButton) {
+      press_ = Press{index.row(), at, at - visualRect(index).topLeft()};
+    }
     hooks_.pressed(index.isValid() ? std::optional<int>(index.row()) : std::nullopt);
     RailList::mousePressEvent(event);
   }
 
+  void mouseMoveEvent(QMouseEvent* event) override {
+    if (press_ && (event->buttons() & Qt::LeftButton) &&
+        (event->position().toPoint() - press_->at).manhattanLength() >=
+            QApplication::startDragDistance()) {
+      const Press press = *press_;
+      press_.reset();
+      dragged_ = true;
+      hooks_.pressed(std::nullopt);
+      if (std::unique_ptr<QDrag> drag = hooks_.dragOf(press.row, press.offset)) {
+        // Qt deletes the drag when it ends.
+        drag.release()->exec(Qt::CopyAction);
+      }
+      return;
+    }
+    RailList::mouseMoveEvent(event);
+  }
+
   void mouseReleaseEvent(QMouseEvent* event) override {
     hooks_.pressed(std::nullopt);
+    press_.reset();
+    // The release that ends a drag is no click, wherever it lands.
+    if (std::exchange(dragged_, false)) {
+      event->accept();
+      return;
+    }
     RailList::mouseReleaseEvent(event);
   }
 
-  void startDrag(Qt::DropActions) override {
-    const QModelIndex index = currentIndex();
-    hooks_.pressed(std::nullopt);
-    if (!index.isValid()) return;
-    if (std::unique_ptr<QDrag> drag = hooks_.dragOf(index.row(), pressOffset_)) {
-      // Qt deletes the drag when it ends.
-      drag.release()->exec(Qt::CopyAction);
-    }
-  }
-
  private:
+  struct Press {
+    int row;
+    QPoint at;      // in the viewport
+    QPoint offset;  // within the item
+  };
+
   Hooks hooks_;
-  QPoint pressOffset_;
+  std::optional<Press> press_;
+  bool dragged_ = false;
 };
 
 }  // namespace
@@ -95,10 +122,6 @@ class BinModel final : public StoreRowsModel<core::BinSegment> {
              QString::fromStdString(segment->label);
     }
     return {};
-  }
-
-  Qt::ItemFlags flags(const QModelIndex& index) const override {
-    return StoreRowsModel::flags(index) | Qt::ItemIsDragEnabled;
   }
 };
 
@@ -137,8 +160,6 @@ void BinColumn::buildLayout() {
       },
       list_));
   list_->setUniformItemSizes(true);
-  list_->setDragEnabled(true);
-  list_->setDragDropMode(QAbstractItemView::DragOnly);
   list_->setMouseTracking(true);
   list_->viewport()->setAttribute(Qt::WA_Hover);
   list_->setAccessibleName(texts.benchReelBin());

@@ -22,9 +22,10 @@ class BinModel;
 // The reel bin, the editor's left column, 196 wide: segments of the user's other takes in the
 // same folder, each with a thumbnail, its title, length and take. A click (or Return or Space
 // on the current item) appends the segment to the end of the cut as one undoable step and
-// says so in the store's status; a drag carries it (ui::editor::BinSegmentMime, with the
-// press's offset in the item) under a 120-wide copy of its thumbnail, for the reel to insert
-// where it is dropped.
+// says so in the store's status. A press moved past the platform's drag distance drags it
+// instead, and its release is no click: the drag carries the segment
+// (ui::editor::BinSegmentMime, with the press's offset in the item) under a 120-wide copy of
+// its thumbnail, for the reel to insert where it is dropped.
 //
 // Only the items in view ask the store for their thumbnails, once per segment they show;
 // the latest answer of an item replaces what it showed, and a failure shows the blank box.
@@ -34,8 +35,6 @@ class BinColumn final : public QWidget {
   BinColumn(std::shared_ptr<core::StoryboardStore> store, QWidget* parent);
   ~BinColumn() override;
 
-  // The drag that a press at `pressOffset` within item `row` starts (not yet executed).
-  std::unique_ptr<QDrag> dragOf(int row, QPoint pressOffset) const;
   // The list of items (for tests).
   QListView& list() const { return *list_; }
 
@@ -55,6 +54,8 @@ class BinColumn final : public QWidget {
   // Asks for the thumbnails of the rows in view that have none for their segment yet.
   void requestVisibleThumbnails();
   void activate(int row);
+  // The drag that a press at `pressOffset` within item `row` starts (not yet executed).
+  std::unique_ptr<QDrag> dragOf(int row, QPoint pressOffset) const;
 
   const std::shared_ptr<core::StoryboardStore> store_;
   std::vector<Thumbnail> thumbnails_;  // by row

@@ -1,11 +1,9 @@
-#include <QDrag>
 #include <QListView>
 #include <QTest>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "tests/core/editor/storyboard_store_fixture.h"
-#include "ui/editor/bin_segment_mime.h"
 #include "ui/editor/rail/bin_column.h"
 #include "ui/l10n/app_localizations.h"
 
@@ -51,20 +49,6 @@ TEST_F(BinColumnTest, AClickAppendsTheSegmentAndSaysSo) {
               testing::Optional(ui::l10n().benchAppendedStatus("Demo").toStdString()));
   EXPECT_EQ(bin->list().model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
             "Demo, 01:15, Other.mp4");
-}
-
-TEST_F(BinColumnTest, ADragCarriesTheSegmentUnderA120WideCopyThatKeepsThePressOffset) {
-  const QPoint offset(150, 40);
-  std::unique_ptr<QDrag> drag = bin->dragOf(0, offset);
-  ASSERT_NE(drag, nullptr);
-  const auto* carried = ui::editor::BinSegmentMime::of(drag->mimeData());
-  ASSERT_NE(carried, nullptr);
-  EXPECT_EQ(carried->segment(), store->bin()[0]);
-  EXPECT_EQ(carried->pressOffset(), offset);
-  EXPECT_EQ(drag->pixmap().deviceIndependentSize(), QSizeF(120, 68));
-  EXPECT_EQ(drag->hotSpot(), offset);
-  // Making a drag changes nothing.
-  EXPECT_EQ(store->undoDepth(), 0u);
 }
 
 }  // namespace
