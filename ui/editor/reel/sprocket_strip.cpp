@@ -7,6 +7,7 @@
 #include "core/editor/storyboard_store.h"
 #include "ui/editor/add_from_bin.h"
 #include "ui/editor/bin_segment_mime.h"
+#include "ui/editor/reel/deleted_seams.h"
 #include "ui/editor/reel/kept_segments.h"
 #include "ui/editor/reel/perforation_band.h"
 #include "ui/editor/reel/reel_geometry.h"
@@ -24,6 +25,21 @@ constexpr qreal kLanePadding = 1;
 constexpr qreal kDropFrameWidth = 1.5;
 constexpr int kHeight = static_cast<int>(2 * kBorder + 2 * PerforationBand::kHeight + kLaneHeight);
 
+constexpr qreal kHatchStep = 4;
+
+// A deleted segment: the blank fill, dimmed, struck through with diagonal lines.
+void paintDeletedChip(QPainter& painter, const EditorPalette& palette, const QRectF& chip) {
+  painter.save();
+  painter.setClipRect(chip, Qt::IntersectClip);
+  painter.fillRect(chip, withOpacity(palette.thumbBlank, 0.55));
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(withOpacity(palette.inkSoft, 0.6), 1));
+  for (qreal x = chip.left() - chip.height(); x < chip.right(); x += kHatchStep) {
+    painter.drawLine(QPointF(x, chip.bottom()), QPointF(x + chip.height(), chip.top()));
+  }
+  painter.restore();
+}
+
 }  // namespace
 
 SprocketStrip::SprocketStrip(core::StoryboardStore& store, const SelectionFade& fade,
@@ -39,25 +55,39 @@ QRectF SprocketStrip::laneBox() const {
   return {kBorder, kBorder + PerforationBand::kHeight, width() - 2 * kBorder, kLaneHeight};
 }
 
-std::vector<Clip> SprocketStrip::clips(const std::vector<core::Segment*>& kept) const {
-  std::vector<Clip> result;
+SprocketStrip::Lane SprocketStrip::lane(const std::vector<core::Segment*>& kept) const {
+  Lane laidOut;
   const std::int64_t total = store_.totalMs();
-  if (total == 0) return result;
-  const std::vector<double> widths = rowWidths(durationsOf(kept), total, width(), kMinClipWidth);
-  const QRectF lane = laneBox();
-  const std::optional<std::string>& selectedId = store_.selectedId();
-  result.reserve(kept.size());
-  qreal x = lane.left() + kLanePadding;
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    result.emplace_back(QRectF(x, lane.top(), widths[i], lane.height()), selectedId == kept[i]->id);
-    x += widths[i] + kRowGap;
+  const QRectF box = laneBox();
+  const double left = box.left() + kLanePadding;
+  std::vector<LaneSpan> spans;
+  if (total > 0) {
+    const std::vector<double> widths = rowWidths(durationsOf(kept), total, width(), kMinClipWidth);
+    spans.reserve(kept.size());
+    double x = left;
+    for (double clipWidth : widths) {
+      spans.push_back({x, clipWidth});
+      x += clipWidth + kRowGap;
+    }
   }
-  return result;
+  if (store_.showDeleted()) {
+    const std::vector<std::size_t> seams = deletedSeams(store_.sidecar().segments, kept);
+    for (const LaneSpan& chip : openSeams(spans, seams, left, kRowGap)) {
+      laidOut.deleted.emplace_back(chip.left, box.top(), chip.width, box.height());
+    }
+  }
+  const std::optional<std::string>& selectedId = store_.selectedId();
+  laidOut.clips.reserve(spans.size());
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    laidOut.clips.emplace_back(QRectF(spans[i].left, box.top(), spans[i].width, box.height()),
+                               selectedId == kept[i]->id);
+  }
+  return laidOut;
 }
 
 void SprocketStrip::sync() {
   const std::vector<core::Segment*> kept = store_.kept();
-  const std::vector<Clip> laidOut = clips(kept);
+  const std::vector<Clip> laidOut = lane(kept).clips;
   std::vector<const core::Segment*> shown;
   std::vector<std::string> ids;
   ids.reserve(kept.size());
@@ -83,7 +113,7 @@ void SprocketStrip::resizeEvent(QResizeEvent* event) {
 std::optional<ClipHit> SprocketStrip::clipAt(QPointF point) const {
   if (!laneBox().contains(point)) return std::nullopt;
   const std::vector<core::Segment*> kept = store_.kept();
-  const std::vector<Clip> laidOut = clips(kept);
+  const std::vector<Clip> laidOut = lane(kept).clips;
   for (std::size_t i = 0; i < laidOut.size(); ++i) {
     if (const std::optional<ClipPart> part = laidOut[i].partAt(point)) {
       return ClipHit{static_cast<std::int64_t>(i), kept[i]->id, *part};
@@ -101,17 +131,19 @@ void SprocketStrip::paint(QPainter& painter) {
   band.paint(painter, QRectF(kBorder, kBorder, inner, PerforationBand::kHeight));
   band.paint(painter, QRectF(kBorder, box.height() - kBorder - PerforationBand::kHeight, inner,
                              PerforationBand::kHeight));
-  const QRectF lane = laneBox();
-  painter.fillRect(lane, palette.filmEdge);
+  const QRectF laneRect = laneBox();
+  painter.fillRect(laneRect, palette.filmEdge);
 
   painter.save();
-  painter.setClipRect(lane);
+  painter.setClipRect(laneRect);
   const std::vector<core::Segment*> kept = store_.kept();
-  const std::vector<Clip> laidOut = clips(kept);
-  for (std::size_t i = 0; i < laidOut.size(); ++i) {
-    if (laidOut[i].box().left() >= lane.right()) break;
-    laidOut[i].paint(painter, palette, thumbnails_.picture(kept[i]->id), fade_.amount(kept[i]->id));
+  const Lane laidOut = lane(kept);
+  for (std::size_t i = 0; i < laidOut.clips.size(); ++i) {
+    const Clip& clip = laidOut.clips[i];
+    if (clip.box().left() >= laneRect.right()) break;
+    clip.paint(painter, palette, thumbnails_.picture(kept[i]->id), fade_.amount(kept[i]->id));
   }
+  for (const QRectF& chip : laidOut.deleted) paintDeletedChip(painter, palette, chip);
   painter.restore();
 
   // The frame last, over everything it borders.
@@ -183,7 +215,7 @@ void SprocketStrip::dropEvent(QDropEvent* event) {
 }
 
 QRect SprocketStrip::itemRect(int index) const {
-  const std::vector<Clip> laidOut = clips(store_.kept());
+  const std::vector<Clip> laidOut = lane(store_.kept()).clips;
   return index < static_cast<int>(laidOut.size()) ? laidOut[static_cast<std::size_t>(index)].box().toRect()
                                                   : QRect();
 }

@@ -220,6 +220,35 @@ TEST_F(TheReelTest, ABinSegmentDropsIntoTheGapUnderItsPictureAndNothingElseIsTak
   EXPECT_EQ(keptIds(*store).size(), 4u);
 }
 
+TEST_F(TheReelTest, DeletedSegmentsShowInTheirSeamOnlyWhileAskedAndChangeNothingOfTheCut) {
+  core::Sidecar take = takeOf({{0, 10000}, {10000, 20000}, {20000, 40000}});
+  take.segments[1].state = core::kStateDeleted;
+  take.order = {"seg_01", "seg_03"};
+  writeTake(take);
+  openReel();
+  const QRect first = strip().itemRect(0);
+  const QRect second = strip().itemRect(1);
+  const QPoint seam((first.right() + second.left()) / 2, first.center().y());
+  const QImage hidden = strip().grab().toImage();
+  ASSERT_TRUE(strip().clipAt(seam - QPoint(3, 0)));
+
+  store->toggleShowDeleted();
+  QApplication::processEvents();
+  EXPECT_LT(strip().itemRect(0).right(), first.right());
+  EXPECT_GT(strip().itemRect(1).left(), second.left());
+  EXPECT_FALSE(strip().clipAt(seam - QPoint(3, 0))) << "the chip is no clip";
+  EXPECT_NE(strip().grab().toImage().copy(QRect(seam - QPoint(5, 20), QSize(10, 40))),
+            hidden.copy(QRect(seam - QPoint(5, 20), QSize(10, 40))));
+  EXPECT_EQ(store->totalMs(), 30000);
+  EXPECT_EQ(store->renderPlan().size(), 2u);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(&strip())->childCount(), 2);
+
+  store->toggleShowDeleted();
+  QApplication::processEvents();
+  EXPECT_EQ(strip().itemRect(0), first);
+  EXPECT_EQ(strip().grab().toImage(), hidden);
+}
+
 TEST_F(TheReelTest, AssistiveTechnologySeesEveryTabAndClipAndCanSelectThem) {
   openReel();
   QAccessibleInterface* tabList = QAccessible::queryAccessibleInterface(&tabs());
