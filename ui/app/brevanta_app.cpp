@@ -10,6 +10,7 @@
 #include "ui/app/navigation.h"
 #include "ui/app/navigator.h"
 #include "ui/kit/appearance.h"
+#include "ui/kit/focus_ring.h"
 #include "ui/kit/return_presses_buttons.h"
 #include "ui/l10n/app_localizations.h"
 #include "ui/palette/recorder_palette.h"
@@ -22,6 +23,7 @@ BrevantaApp::BrevantaApp(std::unique_ptr<core::AppCore> app, QWidget* parent)
   installAppLocalizations(systemAppLocalizations());
   window()->setWindowTitle(l10n().appTitle());
   new ReturnPressesButtons(this);
+  new FocusRing(this);
   buildLayout();
   logFirstPaint(*this, "start-up: the window is painted");
 }

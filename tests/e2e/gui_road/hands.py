@@ -1,6 +1,7 @@
 """The user's keyboard and pointer: real key and button events from the X test extension
 (xdotool), sent to the program's active window."""
 
+import os
 import subprocess
 from typing import Callable
 
@@ -51,6 +52,18 @@ class Hands:
         shape = xdotool("getwindowgeometry", "--shell", windows[0])
         values = dict(line.split("=", 1) for line in shape.split())
         return int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def screen_size(self) -> tuple[int, int]:
+        width, height = xdotool("getdisplaygeometry").split()
+        return int(width), int(height)
+
+    def picture(self, x: int, y: int, width: int, height: int) -> bytes:
+        """The screen's pixels in the box, as raw RGB."""
+        return subprocess.run(["ffmpeg", "-v", "error", "-f", "x11grab", "-draw_mouse", "0",
+                               "-video_size", f"{width}x{height}",
+                               "-i", f"{os.environ['DISPLAY']}+{x},{y}", "-frames:v", "1",
+                               "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
+                              check=True, capture_output=True).stdout
 
     def key(self, *keys: str) -> None:
         xdotool("key", "--clearmodifiers", *keys)

@@ -23,6 +23,9 @@ KEY_ANSWER_S = 20.0
 # take of ten seconds.
 WORK_S = 180.0
 TRANSCRIBE = "Transcribe on this computer (audio never leaves it)"
+# How far round a control its focus may be drawn, and how long drawing it may take.
+FOCUS_MARGIN = 4
+FOCUS_SHOW_S = 5.0
 
 
 def log(line: str) -> None:
@@ -75,13 +78,31 @@ class Road:
 
     def reach(self, control: Node) -> bool:
         """Moves the focus to `control` with Tab; false, and a fault, when Tab never
-        reaches it."""
+        reaches it. A control that looks the same with the focus as without it is a fault
+        too: the user cannot see where the focus is."""
+        box = self._around(control)
+        before = None if control.focused else self.hands.picture(*box)
         try:
             self.hands.tab_to(control)
-            return True
         except AssertionError as error:
             self.faults.append(f"keyboard: {control} is not reached with Tab — {error}")
             return False
+        if before is not None:
+            try:
+                wait_until(lambda: self.hands.picture(*box) != before,
+                           f"{control} to show the focus", FOCUS_SHOW_S)
+            except AssertionError:
+                self.faults.append(f"keyboard: {control} does not show the focus")
+        return True
+
+    def _around(self, control: Node) -> tuple[int, int, int, int]:
+        """The control's box and the margin round it, within the screen."""
+        x, y, width, height = control.extents()
+        screen_width, screen_height = self.hands.screen_size()
+        left, top = max(0, x - FOCUS_MARGIN), max(0, y - FOCUS_MARGIN)
+        right = min(screen_width, x + width + FOCUS_MARGIN)
+        bottom = min(screen_height, y + height + FOCUS_MARGIN)
+        return left, top, max(1, right - left), max(1, bottom - top)
 
     def choose_from_menu(self, opener: Node, entry: str, screen: str) -> None:
         """Opens the menu behind `opener` and chooses `entry` with the arrow keys and

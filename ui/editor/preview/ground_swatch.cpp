@@ -41,10 +41,6 @@ void GroundSwatch::paintEvent(QPaintEvent*) {
   const QColor borderColour = isChecked() ? palette.accent : QColor::fromRgba(kIdleBorder);
   painter.setPen(QPen(borderColour, border));
   painter.drawRect(box.adjusted(border / 2, border / 2, -border / 2, -border / 2));
-  if (hasFocus()) {
-    painter.setPen(QPen(withOpacity(palette.ink, 0.5), 1, Qt::DotLine));
-    painter.drawRect(box.adjusted(3.5, 3.5, -3.5, -3.5));
-  }
 }
 
 }  // namespace ui::editor::detail

@@ -80,11 +80,6 @@ void LookSwitch::paintEvent(QPaintEvent*) {
   const QRectF knob(kTrackPadding + travel * t, kTrackPadding, kKnob, kKnob);
   painter.setBrush(Qt::white);
   painter.drawEllipse(knob);
-  if (hasFocus()) {
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(withOpacity(palette.ink, 0.5), 1, Qt::DotLine));
-    painter.drawRoundedRect(track.adjusted(0.5, 0.5, -0.5, -0.5), kTrackRadius, kTrackRadius);
-  }
 }
 
 LookToggle::LookToggle(const QString& label, std::function<void(bool)> onChanged,

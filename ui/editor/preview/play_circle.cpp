@@ -46,12 +46,6 @@ void PlayCircle::paintEvent(QPaintEvent*) {
   painter.setPen(QPen(palette.ink, kRing));
   painter.setBrush(hovered() ? QBrush(palette.ink) : QBrush(Qt::NoBrush));
   painter.drawEllipse(circle);
-  if (hasFocus()) {
-    // Keyboard focus: a soft accent halo inside the ring, since the fill is taken by hover.
-    painter.setPen(QPen(withOpacity(palette.accent, 0.6), 1.5));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(circle.adjusted(3, 3, -3, -3));
-  }
   paintMaterialIcon(painter, QRectF(0, 0, kDiameter, kDiameter),
                     playing_ ? MaterialIcon::pause : MaterialIcon::playArrow, kIconSize,
                     hovered() ? palette.paper : palette.ink);

@@ -106,12 +106,6 @@ void TranscriptLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem
   layOutParagraph(layout, textWidth(timeMetrics), lineHeightOf(text));
   painter->setPen(state.cut ? QColor::fromRgba(kCutText) : text.color);
   layout.draw(painter, QPointF(content.left() + textLeft, content.top()));
-
-  if (option.state & QStyle::State_HasFocus) {
-    painter->setPen(QPen(withOpacity(palette.ink, 0.4), 1, Qt::DotLine));
-    painter->setBrush(Qt::NoBrush);
-    painter->drawRect(box.adjusted(0.5, 0.5, -0.5, -0.5));
-  }
 }
 
 }  // namespace ui::editor::detail

@@ -127,10 +127,6 @@ void ChapterTabs::paint(QPainter& painter) {
     painter.setPen(QPen(palette.rule, 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(tabOutline(box.adjusted(0.5, 0.5, -0.5, 0), false));
-    if (hasFocus() && static_cast<int>(i) == focusedIndex_) {
-      painter.setPen(QPen(palette.ink, 1, Qt::DotLine));
-      painter.drawPath(tabOutline(box.adjusted(1.5, 1.5, -1.5, -1), true));
-    }
 
     const QRectF inner = box.adjusted(kPaddingX, kPaddingY, -kPaddingX, -kPaddingY);
     if (inner.width() <= 0) return;
