@@ -1,5 +1,6 @@
 #include "ui/editor/centre_column.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QHBoxLayout>
@@ -41,17 +42,21 @@ void CentreColumn::buildLayout() {
   reelSlot_->setContentsMargins(26, 24, 26, 22);
   reelSlot_->addWidget(new TheReel(store_, this));
 
-  error_ = styledLabel({}, currentTheme().textStyle(12, 400, palette.accent));
+  error_ = styledLabel({}, currentTheme().textStyle(12, 400, palette.accent), this);
   error_->setAlignment(Qt::AlignHCenter);
   error_->setWordWrap(true);
   error_->setContentsMargins(0, 0, 0, 6);
+  // A long error that wraps lies over the waveform; the paper keeps it readable.
+  QPalette paper = error_->palette();
+  paper.setColor(QPalette::Window, palette.paper);
+  error_->setPalette(paper);
+  error_->setAutoFillBackground(true);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   column->addLayout(previewRow_, 1);
   column->addLayout(reelSlot_);
-  column->addWidget(error_);
   setShowLook(false);
 }
 
@@ -61,12 +66,33 @@ void CentreColumn::setShowLook(bool showLook) {
   lookPanel_->setVisible(showLook);
 }
 
+void CentreColumn::setCoveredSides(int left, int right) {
+  if (left == coveredLeft_ && right == coveredRight_) return;
+  coveredLeft_ = left;
+  coveredRight_ = right;
+  placeErrorLine();
+}
+
+void CentreColumn::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeErrorLine();
+}
+
 void CentreColumn::sync() {
   const auto& error = store_->error();
   error_->setVisible(error.has_value());
   if (!error) return;
   const QString text = localize(*error, l10n());
-  if (error_->text() != text) error_->setText(text);
+  if (error_->text() == text) return;
+  error_->setText(text);
+  placeErrorLine();
+}
+
+void CentreColumn::placeErrorLine() {
+  const int lineWidth = std::max(0, width() - coveredLeft_ - coveredRight_);
+  const int lineHeight = error_->heightForWidth(lineWidth);
+  error_->setGeometry(coveredLeft_, height() - lineHeight, lineWidth, lineHeight);
+  error_->raise();
 }
 
 }  // namespace ui::editor::detail

@@ -15,6 +15,7 @@
 #include "ui/editor/rail/bin_column.h"
 #include "ui/editor/rail/right_rail.h"
 #include "ui/editor/status_bar.h"
+#include "ui/editor/transcription_notice.h"
 #include "ui/editor/work_area.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/async_action.h"
@@ -70,6 +71,8 @@ void StoryboardScreen::buildLayout(editor::detail::BackTarget back) {
   rail_->setOnSelectCue(
       [this](std::optional<editor::CueSelection> cue) { setSelectedCue(std::move(cue)); });
   workArea_->setRail(rail_);
+  workArea_->setOnCentreCovered([this](int left, int right) { centre_->setCoveredSides(left, right); });
+  new editor::detail::TranscriptionNotice(store_, workArea_->railRib(), *rail_, this);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

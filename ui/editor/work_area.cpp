@@ -55,6 +55,11 @@ void WorkArea::setRailOpen(bool open) {
   arrange();
 }
 
+void WorkArea::setOnCentreCovered(std::function<void(int left, int right)> onCentreCovered) {
+  onCentreCovered_ = std::move(onCentreCovered);
+  arrange();
+}
+
 void WorkArea::resizeEvent(QResizeEvent*) { arrange(); }
 
 void WorkArea::arrange() {
@@ -84,6 +89,11 @@ void WorkArea::arrange() {
     bin_->setVisible(binInline || binOpen_);
     bin_->setGeometry(binInline ? 0 : DrawerRib::kWidth, 0, binWidth, h);
     bin_->raise();
+  }
+  if (onCentreCovered_) {
+    // A drawer starts at its rib, which is the centre's edge.
+    onCentreCovered_(bin_ && !binInline && binOpen_ ? binWidth : 0,
+                     rail_ && !railInline && railOpen_ ? railWidth : 0);
   }
 }
 

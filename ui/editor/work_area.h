@@ -28,6 +28,9 @@ class WorkArea : public QWidget {
   void setRail(QWidget* rail);
   void setBinOpen(bool open);
   void setRailOpen(bool open);
+  // Told how far open drawers lie over the centre's left and right sides, whenever that
+  // changes.
+  void setOnCentreCovered(std::function<void(int left, int right)> onCentreCovered);
 
   DrawerRib& binRib() const { return *binRib_; }
   DrawerRib& railRib() const { return *railRib_; }
@@ -45,6 +48,7 @@ class WorkArea : public QWidget {
   DrawerRib* railRib_;
   bool binOpen_ = false;
   bool railOpen_ = false;
+  std::function<void(int left, int right)> onCentreCovered_;
 };
 
 }  // namespace ui::editor::detail

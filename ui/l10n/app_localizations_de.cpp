@@ -38,6 +38,7 @@ const MessageTable appLocalizationsDe{
     .benchSuggestFootnote = "Jeder Vorschlag ist prüfbar und rückgängig zu machen. Die Erkennung läuft auf diesem Computer.",
     .benchSuggestionsTab = "Vorschläge",
     .benchTheReel = "Die Rolle",
+    .benchTranscribing = "Transkribiere…",
     .benchTranscriptFootnote = "Klicke auf eine Zeile, um dorthin zu springen. Auswählen und ⌫ drücken, um sie aus der Rolle zu schneiden. Auf diesem Computer transkribiert — der Ton hat ihn nie verlassen.",
     .benchTranscriptTab = "Transkript",
     .benchUndo = "Rückgängig",

@@ -38,6 +38,7 @@ const MessageTable appLocalizationsEn{
     .benchSuggestFootnote = "Every suggestion is reviewable and undoable. Detection runs on this computer.",
     .benchSuggestionsTab = "Suggestions",
     .benchTheReel = "The reel",
+    .benchTranscribing = "Transcribing…",
     .benchTranscriptFootnote = "Click a line to seek. Select and press ⌫ to cut it from the reel. Transcribed on this computer — audio never left it.",
     .benchTranscriptTab = "Transcript",
     .benchUndo = "Undo",

@@ -38,6 +38,7 @@ const MessageTable appLocalizationsEs{
     .benchSuggestFootnote = "Cada sugerencia se puede revisar y deshacer. La detección se ejecuta en este ordenador.",
     .benchSuggestionsTab = "Sugerencias",
     .benchTheReel = "La bobina",
+    .benchTranscribing = "Transcribiendo…",
     .benchTranscriptFootnote = "Haz clic en una línea para ir a ella. Selecciona y pulsa ⌫ para cortarla de la bobina. Transcrito en este ordenador — el audio nunca salió de él.",
     .benchTranscriptTab = "Transcripción",
     .benchUndo = "Deshacer",

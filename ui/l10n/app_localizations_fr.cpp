@@ -38,6 +38,7 @@ const MessageTable appLocalizationsFr{
     .benchSuggestFootnote = "Chaque suggestion peut être revue et annulée. La détection s'exécute sur cet ordinateur.",
     .benchSuggestionsTab = "Suggestions",
     .benchTheReel = "La bobine",
+    .benchTranscribing = "Transcription en cours…",
     .benchTranscriptFootnote = "Cliquez sur une ligne pour y aller. Sélectionnez et appuyez sur ⌫ pour la couper de la bobine. Transcrit sur cet ordinateur — l'audio ne l'a jamais quitté.",
     .benchTranscriptTab = "Transcription",
     .benchUndo = "Annuler",

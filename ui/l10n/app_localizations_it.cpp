@@ -38,6 +38,7 @@ const MessageTable appLocalizationsIt{
     .benchSuggestFootnote = "Ogni suggerimento si può rivedere e annullare. Il rilevamento avviene su questo computer.",
     .benchSuggestionsTab = "Suggerimenti",
     .benchTheReel = "La bobina",
+    .benchTranscribing = "Trascrizione in corso…",
     .benchTranscriptFootnote = "Fai clic su una riga per saltarci. Seleziona e premi ⌫ per tagliarla dalla bobina. Trascritto su questo computer — l'audio non l'ha mai lasciato.",
     .benchTranscriptTab = "Trascrizione",
     .benchUndo = "Annulla",

@@ -38,6 +38,7 @@ const MessageTable appLocalizationsJa{
     .benchSuggestFootnote = "すべての提案は確認でき、取り消せます。検出はこのコンピューター上で行われます。",
     .benchSuggestionsTab = "提案",
     .benchTheReel = "リール",
+    .benchTranscribing = "文字起こし中…",
     .benchTranscriptFootnote = "行をクリックするとその位置に移動します。選択して⌫を押すとリールからカットします。このコンピューター上で文字起こし — 音声は外に出ていません。",
     .benchTranscriptTab = "文字起こし",
     .benchUndo = "取り消す",

@@ -38,6 +38,7 @@ const MessageTable appLocalizationsKo{
     .benchSuggestFootnote = "모든 제안은 검토하고 되돌릴 수 있습니다. 감지는 이 컴퓨터에서 실행됩니다.",
     .benchSuggestionsTab = "제안",
     .benchTheReel = "릴",
+    .benchTranscribing = "받아쓰는 중…",
     .benchTranscriptFootnote = "줄을 클릭하면 그 위치로 이동합니다. 선택하고 ⌫를 누르면 릴에서 잘라냅니다. 이 컴퓨터에서 받아쓰기됨 — 오디오는 밖으로 나가지 않았습니다.",
     .benchTranscriptTab = "받아쓰기",
     .benchUndo = "실행 취소",

@@ -38,6 +38,7 @@ const MessageTable appLocalizationsNl{
     .benchSuggestFootnote = "Elke suggestie is te controleren en ongedaan te maken. De detectie draait op deze computer.",
     .benchSuggestionsTab = "Suggesties",
     .benchTheReel = "De rol",
+    .benchTranscribing = "Transcriberen…",
     .benchTranscriptFootnote = "Klik op een regel om ernaartoe te springen. Selecteer en druk op ⌫ om hem uit de rol te knippen. Getranscribeerd op deze computer — de audio heeft hem nooit verlaten.",
     .benchTranscriptTab = "Transcript",
     .benchUndo = "Ongedaan maken",

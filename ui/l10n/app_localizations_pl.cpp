@@ -38,6 +38,7 @@ const MessageTable appLocalizationsPl{
     .benchSuggestFootnote = "Każdą sugestię można przejrzeć i cofnąć. Wykrywanie działa na tym komputerze.",
     .benchSuggestionsTab = "Sugestie",
     .benchTheReel = "Taśma",
+    .benchTranscribing = "Transkrybowanie…",
     .benchTranscriptFootnote = "Kliknij wiersz, aby do niego przejść. Zaznacz i naciśnij ⌫, aby wyciąć go z taśmy. Transkrypcja na tym komputerze — dźwięk nigdy go nie opuścił.",
     .benchTranscriptTab = "Transkrypcja",
     .benchUndo = "Cofnij",

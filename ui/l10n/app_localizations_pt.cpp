@@ -38,6 +38,7 @@ const MessageTable appLocalizationsPt{
     .benchSuggestFootnote = "Toda sugestão pode ser revisada e desfeita. A detecção roda neste computador.",
     .benchSuggestionsTab = "Sugestões",
     .benchTheReel = "O rolo",
+    .benchTranscribing = "Transcrevendo…",
     .benchTranscriptFootnote = "Clique numa linha para ir até ela. Selecione e pressione ⌫ para cortá-la do rolo. Transcrito neste computador — o áudio nunca saiu dele.",
     .benchTranscriptTab = "Transcrição",
     .benchUndo = "Desfazer",

@@ -38,6 +38,7 @@ const MessageTable appLocalizationsZh{
     .benchSuggestFootnote = "每条建议都可以查看和撤销。检测在这台电脑上运行。",
     .benchSuggestionsTab = "建议",
     .benchTheReel = "胶片",
+    .benchTranscribing = "正在转写…",
     .benchTranscriptFootnote = "点击一行即可跳转。选中后按 ⌫ 即可从胶片中剪掉。在这台电脑上转写 — 音频从未离开。",
     .benchTranscriptTab = "转写",
     .benchUndo = "撤销",

@@ -41,6 +41,7 @@ namespace ui {
   X(benchSuggestFootnote) \
   X(benchSuggestionsTab) \
   X(benchTheReel) \
+  X(benchTranscribing) \
   X(benchTranscriptFootnote) \
   X(benchTranscriptTab) \
   X(benchUndo) \

@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,8 @@
 #include "ui/editor/drawer_rib.h"
 #include "ui/editor/hand_off_pill.h"
 #include "ui/editor/header_row.h"
+#include "ui/editor/preview/preview_and_transport.h"
+#include "ui/editor/rail/right_rail.h"
 #include "ui/editor/underline_action.h"
 #include "ui/handoff/handoff_sheet.h"
 #include "ui/kit/appearance.h"
@@ -31,6 +34,7 @@ namespace {
 using testing_support::processEventsUntil;
 using testing_support::takeOf;
 using ui::editor::CueSelection;
+using ui::editor::detail::DrawerRib;
 using ui::editor::detail::HandOffPill;
 using ui::editor::detail::HeaderRow;
 using ui::editor::detail::UnderlineAction;
@@ -71,6 +75,14 @@ class CountingKeyStore : public services::AiKeyStore {
 
 class StoryboardScreenTest : public testing_support::EditorScreenTest {
  protected:
+  static DrawerRib* railRib(QWidget& screen) {
+    for (auto* rib : testing_support::childrenOf<DrawerRib>(screen)) {
+      if (rib->side() == ui::editor::detail::RibSide::right) return rib;
+    }
+    ADD_FAILURE() << "no rib of the rail";
+    return nullptr;
+  }
+
   void press(QWidget& screen, Qt::Key key) { QTest::keyClick(&screen, key); }
   std::optional<core::UserMessageCode> errorCode() const {
     return store->error() ? store->error()->code() : std::nullopt;
@@ -248,18 +260,32 @@ TEST_F(StoryboardScreenTest, BusyFlowsDisableTheirEntriesAndThePillSaysExporting
   EXPECT_FALSE(menuEntry(*screen, 1)->isEnabled());
 }
 
-TEST_F(StoryboardScreenTest, TheStoresErrorShowsUnderTheReel) {
+TEST_F(StoryboardScreenTest, TheStoresErrorLiesOverTheReelsFootClearOfAnOpenDrawer) {
   auto screen = openScreen();
+  screen->show();
+  QTest::mouseClick(railRib(*screen), Qt::LeftButton);
+  ASSERT_TRUE(screen->railOpen());
+  auto* rail = testing_support::childOf<ui::editor::detail::RightRail>(*screen);
+  auto* preview = testing_support::childOf<ui::editor::detail::PreviewAndTransport>(*screen);
+  QApplication::processEvents();
+  const QRect previewBefore = preview->geometry();
+
   breakSaving();
   QTest::keyClick(screen.get(), Qt::Key_B);
   ASSERT_TRUE(store->error());
   const QString text = ui::localize(*store->error(), ui::l10n());
+  QLabel* line = nullptr;
   ASSERT_TRUE(processEventsUntil([&] {
-    const auto labels = screen->findChildren<QLabel*>();
-    return std::any_of(labels.begin(), labels.end(), [&](const QLabel* label) {
-      return label->text() == text && label->isVisibleTo(screen.get());
-    });
+    for (QLabel* label : screen->findChildren<QLabel*>()) {
+      if (label->text() == text && label->isVisibleTo(screen.get())) line = label;
+    }
+    return line != nullptr;
   }));
+  const auto onScreen = [&](const QWidget* widget) {
+    return QRect(widget->mapTo(screen.get(), QPoint()), widget->size());
+  };
+  EXPECT_FALSE(onScreen(line).intersects(onScreen(rail)));
+  EXPECT_EQ(preview->geometry(), previewBefore) << "the error line moves nothing";
 }
 
 TEST_F(StoryboardScreenTest, TheBackButtonIsNamedAfterWhereItLeadsAndReturnPressesIt) {
@@ -295,19 +321,43 @@ TEST_F(StoryboardScreenTest, EveryControlHasANameAndTheMenuButtonItsTooltip) {
 
 TEST_F(StoryboardScreenTest, ARibFlipsItsDrawerWhoseFlagOutlivesAWideWindow) {
   auto screen = openScreen();
-  ui::editor::detail::DrawerRib* railRib = nullptr;
-  for (auto* rib : testing_support::childrenOf<ui::editor::detail::DrawerRib>(*screen)) {
-    if (rib->side() == ui::editor::detail::RibSide::right) railRib = rib;
-  }
-  ASSERT_NE(railRib, nullptr);
-  EXPECT_EQ(railRib->accessibleName(), ui::l10n().benchTranscriptTab());
-  QTest::mouseClick(railRib, Qt::LeftButton);
+  DrawerRib* rib = railRib(*screen);
+  EXPECT_EQ(rib->accessibleName(), ui::l10n().benchTranscriptTab());
+  QTest::mouseClick(rib, Qt::LeftButton);
   EXPECT_TRUE(screen->railOpen());
   screen->resize(1300, 740);
   screen->resize(1100, 740);
   EXPECT_TRUE(screen->railOpen());
-  QTest::mouseClick(railRib, Qt::LeftButton);
+  QTest::mouseClick(rib, Qt::LeftButton);
   EXPECT_FALSE(screen->railOpen());
+}
+
+TEST_F(StoryboardScreenTest, ATranscriptionShowsOnTheClosedRailsRibAndItsNewLinesMarkIt) {
+  auto screen = openScreen();
+  screen->show();
+  const ui::AppLocalizations& texts = ui::l10n();
+  DrawerRib* rib = railRib(*screen);
+  menuEntry(*screen, 0)->trigger();
+  ASSERT_TRUE(processEventsUntil([&] { return rib->busy(); }));
+  EXPECT_EQ(rib->accessibleDescription(), texts.benchTranscribing());
+  EXPECT_EQ(rib->accessibleName(), texts.benchTranscriptTab()) << "its name stays";
+  const QImage running = rib->grab().toImage();
+
+  if (auto call = captureHost.expectCall("requestSpeechPermission")) {
+    call->result.success(engine::Value(true));
+  }
+  if (auto call = captureHost.expectCall("transcribe")) {
+    call->result.success(engine::ValueList{engine::ValueMap{
+        {"startMs", engine::Value::integer(500)}, {"endMs", engine::Value::integer(900)},
+        {"text", "Hello."}}});
+  }
+  ASSERT_TRUE(processEventsUntil([&] { return !rib->busy(); }));
+  EXPECT_TRUE(rib->marked());
+  EXPECT_TRUE(rib->accessibleDescription().isEmpty());
+  EXPECT_NE(rib->grab().toImage(), running);
+
+  QTest::mouseClick(rib, Qt::LeftButton);
+  ASSERT_TRUE(processEventsUntil([&] { return !rib->marked(); }));
 }
 
 TEST_F(StoryboardScreenTest, ClosingTheScreenStopsThePlayer) {

@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,12 +8,14 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 
+#include "base/async.h"
 #include "core/editor/storyboard_store.h"
 #include "core/model/sidecar_editor.h"
 #include "engine/platform_views.h"
 #include "screenshots/scripted_host.h"
 #include "screenshots/shots.h"
 #include "services/ai_key_store.h"
+#include "ui/editor/drawer_rib.h"
 #include "ui/editor/header_row.h"
 #include "ui/editor/key_dialog.h"
 #include "ui/editor/storyboard_screen.h"
@@ -71,7 +74,9 @@ core::Sidecar generatedTake() {
   return take;
 }
 
-std::unique_ptr<StoryboardScreen> editorScreen() {
+// An editor on the take, its store first worked on by `prepare`.
+std::unique_ptr<StoryboardScreen> editorScreen(
+    const std::function<void(core::StoryboardStore&)>& prepare = {}) {
   EditorWorld& w = world();
   core::SidecarEditor::write(w.sidecarPath(), generatedTake());
   auto store = core::StoryboardStore::create(
@@ -79,6 +84,7 @@ std::unique_ptr<StoryboardScreen> editorScreen() {
       std::make_shared<core::MethodChannelPlayer>(w.host.applicationEnd()));
   store->load();
   store->setPlayhead(61000);
+  if (prepare) prepare(*store);
   auto screen = std::make_unique<StoryboardScreen>(
       store, w.views, w.keys, editor::detail::BackTarget{l10n().appTitle(), [] {}});
   QCoreApplication::processEvents();
@@ -98,6 +104,27 @@ const screenshots::ShotRegistration kEditor("editor", [](const AppLocalizations&
   looking->findChild<QTabBar*>()->setCurrentIndex(1);
   QCoreApplication::processEvents();
   shots.push_back({"editor-1300-look", std::move(looking), QSize(1300, 740)});
+
+  // The lifted segment drawn in its seam of the reel.
+  shots.push_back({"editor-1100-deleted",
+                   editorScreen([](core::StoryboardStore& store) { store.toggleShowDeleted(); }),
+                   QSize(1100, 740)});
+
+  // A transcription running, told on the rail's rib and tab, and an error under the reel
+  // beside the rail's open drawer.
+  auto transcribing = editorScreen([](core::StoryboardStore& store) {
+    base::spawn(store.transcribe(), "transcribe");
+    QCoreApplication::processEvents();
+    // A split on a seam fails.
+    store.setPlayhead(21000);
+    store.splitHere();
+    store.setPlayhead(61000);
+  });
+  for (auto* rib : transcribing->findChildren<editor::detail::DrawerRib*>()) {
+    if (rib->side() == editor::detail::RibSide::right) rib->click();
+  }
+  QCoreApplication::processEvents();
+  shots.push_back({"editor-1100-transcribing", std::move(transcribing), QSize(1100, 740)});
 
   // The menu as it opens under its button.
   auto screen = editorScreen();

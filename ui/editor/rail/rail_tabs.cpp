@@ -45,6 +45,12 @@ RailTabs::RailTabs(QWidget* parent) : QTabBar(parent) {
           }, "rail tab"));
 }
 
+void RailTabs::setTranscribing(bool transcribing) {
+  const AppLocalizations& texts = l10n();
+  const QString label = transcribing ? texts.benchTranscribing() : texts.benchTranscriptTab();
+  if (tabText(kTranscript) != label) setTabText(kTranscript, label);
+}
+
 void RailTabs::setShowSuggestions(bool showSuggestions) {
   showSuggestions_ = showSuggestions;
   const QSignalBlocker quiet(this);
@@ -82,11 +88,6 @@ void RailTabs::paintEvent(QPaintEvent*) {
     if (active) {
       painter.fillRect(QRectF(box.left(), box.bottom() - kLine, box.width(), kLine),
                        palette.accent);
-    }
-    if (active && hasFocus()) {
-      painter.setPen(QPen(withOpacity(palette.ink, 0.5), 1, Qt::DotLine));
-      painter.setBrush(Qt::NoBrush);
-      painter.drawRect(label.adjusted(-2, 0, 2, 2));
     }
   }
 }

@@ -16,6 +16,8 @@ class RailTabs final : public QTabBar {
   explicit RailTabs(QWidget* parent);
 
   void setShowSuggestions(bool showSuggestions);
+  // While the take is transcribed, the transcript's tab says so in place of its name.
+  void setTranscribing(bool transcribing);
   void setOnTab(std::function<void(bool)> onTab) { onTab_ = std::move(onTab); }
 
  protected:

@@ -81,6 +81,7 @@ void RightRail::setOnSelectCue(std::function<void(std::optional<CueSelection>)> 
 }
 
 void RightRail::sync() {
+  tabs_->setTranscribing(store_->transcribing());
   // Only the tab in view follows the store; the other catches up when it is shown.
   if (showSuggestions_) {
     suggestions_->sync();
