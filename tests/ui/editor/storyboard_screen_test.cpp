@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QTabBar>
 #include <QTest>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -341,6 +342,8 @@ TEST_F(StoryboardScreenTest, ATranscriptionShowsOnTheClosedRailsRibAndItsNewLine
   ASSERT_TRUE(processEventsUntil([&] { return rib->busy(); }));
   EXPECT_EQ(rib->accessibleDescription(), texts.benchTranscribing());
   EXPECT_EQ(rib->accessibleName(), texts.benchTranscriptTab()) << "its name stays";
+  // The rail's own tab says so too, for when it stands inline.
+  EXPECT_EQ(screen->findChild<QTabBar*>()->tabText(0), texts.benchTranscribing());
   const QImage running = rib->grab().toImage();
 
   if (auto call = captureHost.expectCall("requestSpeechPermission")) {
@@ -354,6 +357,7 @@ TEST_F(StoryboardScreenTest, ATranscriptionShowsOnTheClosedRailsRibAndItsNewLine
   ASSERT_TRUE(processEventsUntil([&] { return !rib->busy(); }));
   EXPECT_TRUE(rib->marked());
   EXPECT_TRUE(rib->accessibleDescription().isEmpty());
+  EXPECT_EQ(screen->findChild<QTabBar*>()->tabText(0), texts.benchTranscriptTab());
   EXPECT_NE(rib->grab().toImage(), running);
 
   QTest::mouseClick(rib, Qt::LeftButton);
