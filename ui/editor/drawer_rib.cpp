@@ -67,8 +67,9 @@ void DrawerRib::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(palette.accent);
-    painter.drawEllipse(QRectF((width() - kMarkDiameter) / 2, kSignalTop + (kSpinnerSide - kMarkDiameter) / 2,
-                               kMarkDiameter, kMarkDiameter));
+    painter.drawEllipse(QRectF((width() - kMarkDiameter) / 2,
+                               kSignalTop + (kSpinnerSide - kMarkDiameter) / 2, kMarkDiameter,
+                               kMarkDiameter));
   }
 
   painter.setRenderHint(QPainter::TextAntialiasing);

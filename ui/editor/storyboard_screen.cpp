@@ -71,7 +71,8 @@ void StoryboardScreen::buildLayout(editor::detail::BackTarget back) {
   rail_->setOnSelectCue(
       [this](std::optional<editor::CueSelection> cue) { setSelectedCue(std::move(cue)); });
   workArea_->setRail(rail_);
-  workArea_->setOnCentreCovered([this](int left, int right) { centre_->setCoveredSides(left, right); });
+  workArea_->setOnCentreCovered(
+      [this](int left, int right) { centre_->setCoveredSides(left, right); });
   new editor::detail::TranscriptionNotice(store_, workArea_->railRib(), *rail_, this);
 
   auto* column = new QVBoxLayout(this);

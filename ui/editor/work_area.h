@@ -28,8 +28,8 @@ class WorkArea : public QWidget {
   void setRail(QWidget* rail);
   void setBinOpen(bool open);
   void setRailOpen(bool open);
-  // Told how far open drawers lie over the centre's left and right sides, whenever that
-  // changes.
+  // Told how far open drawers lie over the centre's left and right sides each time the
+  // area is arranged.
   void setOnCentreCovered(std::function<void(int left, int right)> onCentreCovered);
 
   DrawerRib& binRib() const { return *binRib_; }

@@ -64,7 +64,8 @@ class FocusRingOverlay final : public QWidget {
     painter.setPen(QPen(currentTheme().scheme.primary, kStroke));
     painter.setBrush(Qt::NoBrush);
     const qreal inset = kStroke / 2;
-    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), kRadius, kRadius);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), kRadius,
+                            kRadius);
   }
 };
 

@@ -57,7 +57,8 @@ std::vector<LaneSpan> openSeams(std::vector<LaneSpan>& clips, std::span<const st
       after.left = start;
     }
     for (std::size_t i = 0; i < count; ++i) {
-      chips.push_back({left + static_cast<double>(i) * (kDeletedChipWidth + gap), kDeletedChipWidth});
+      const double chipLeft = left + static_cast<double>(i) * (kDeletedChipWidth + gap);
+      chips.push_back({chipLeft, kDeletedChipWidth});
     }
   }
   return chips;

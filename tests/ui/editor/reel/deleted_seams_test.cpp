@@ -74,7 +74,8 @@ TEST(DeletedSeamsTest, ChipsTakeTheirRoomFromTheClipsBesideTheirSeam) {
   openSeams(narrow, std::vector<std::size_t>{1}, 0, gap);
   EXPECT_EQ(narrow.front().width, 0);
   std::vector<LaneSpan> none;
-  EXPECT_EQ(openSeams(none, std::vector<std::size_t>{0}, 5, gap), (std::vector<LaneSpan>{{5, chip}}));
+  EXPECT_EQ(openSeams(none, std::vector<std::size_t>{0}, 5, gap),
+            (std::vector<LaneSpan>{{5, chip}}));
 }
 
 }  // namespace
