@@ -324,7 +324,9 @@ TEST_F(DrivePublisherTest, LargeFileIsStreamedWithoutGrowingMemory) {
   EXPECT_EQ(api.received.load(), static_cast<std::size_t>(kSize));
   EXPECT_EQ(api.declaredLength, std::to_string(kSize));
   ASSERT_GT(before, 0);
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer holds freed memory in quarantine, so it counts
   EXPECT_LT(peak - before, 50LL * 1024 * 1024) << "the upload held the file in memory";
+#endif
 }
 
 // The time-out counts silence, not the whole exchange: an upload that takes several times
