@@ -42,6 +42,9 @@ inline constexpr std::string_view kWindowNoLongerAvailable =
     "Window no longer available — was it closed?";
 inline constexpr std::string_view kCouldNotEncodeThumbnail = "Could not encode thumbnail.";
 inline constexpr std::string_view kDisplayHasNoScreen = "The X display has no screen.";
+inline std::string lostConnectionToDisplay(int xcbErrorCode) {
+  return "Lost the connection to the X display (error " + std::to_string(xcbErrorCode) + ").";
+}
 inline std::string cannotConnectToDisplay(int xcbErrorCode) {
   return "Cannot connect to the X display (error " + std::to_string(xcbErrorCode) + ").";
 }

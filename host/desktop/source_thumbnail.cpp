@@ -11,6 +11,7 @@
 #include "host/desktop/capture_filter.h"
 #include "host/linux/xcb_connection.h"
 #include "host/linux/xcb_grab.h"
+#include "host/linux/xcb_window_pixmap.h"
 #include "host/media/thumbnail_png.h"
 
 namespace host {
@@ -29,32 +30,40 @@ QRect toRect(const PixelRect& rect) {
 }
 
 // What to grab: the source's rectangle in the coordinates of `drawable`, and the part of
-// that drawable which is on the screen.
+// that drawable that holds pixels (of a window on the screen, what lies on the screen).
 struct GrabPlan {
   std::uint32_t drawable = 0;
   QRect wanted;
-  QRect onScreen;
+  QRect held;
 };
 
-GrabPlan planGrab(const xcb::Connection& connection, const CaptureFilter& filter,
-                  const std::optional<RegionRect>& region) {
+// From the screen as it shows now.
+GrabPlan planScreenGrab(const xcb::Connection& connection, const CaptureFilter& filter,
+                        const std::optional<RegionRect>& region) {
   const QRect screen = xcb::screenArea(connection);
   GrabPlan plan;
   plan.wanted = toRect(capturedPixels(filter, region));
   if (filter.target == CaptureFilter::Target::display) {
     plan.drawable = connection.root();
-    plan.onScreen = screen;
+    plan.held = screen;
   } else {
     // A window is grabbed from its own pixels, so its coordinates start at its corner.
     const QRect frame = toRect(filter.frame);
     plan.drawable = filter.id;
-    plan.onScreen = screen.translated(-frame.topLeft()) & QRect(QPoint(0, 0), frame.size());
+    plan.held = screen.translated(-frame.topLeft()) & QRect(QPoint(0, 0), frame.size());
   }
   return plan;
 }
 
+// From a window's own picture, which holds all of it.
+GrabPlan planPictureGrab(const xcb::WindowPixmap& picture, const CaptureFilter& filter,
+                         const std::optional<RegionRect>& region) {
+  const QRect wanted = toRect(capturedPixels(filter, region));
+  return {picture.pixmap(), wanted.translated(picture.area().topLeft()), picture.area()};
+}
+
 QImage render(const xcb::Connection& connection, const GrabPlan& plan, const QSize& size) {
-  const QRect visible = plan.wanted & plan.onScreen;
+  const QRect visible = plan.wanted & plan.held;
   if (visible == plan.wanted && !visible.isEmpty()) {
     return xcb::grabImage(connection, plan.drawable, visible)
         .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -89,11 +98,19 @@ engine::ByteBuffer captureSourceThumbnail(const SourceThumbnailRequest& request)
   // camera bubble included.
   const CaptureFilter filter =
       makeCaptureFilter(queryShareableContent(), request.kind, request.id, std::nullopt);
-  const xcb::Connection connection = xcb::Connection::open();
-  const GrabPlan plan = planGrab(connection, filter, request.region);
   const PointRect base =
       request.region ? *request.region : pointsOf(filter.frame, filter.pointPixelScale);
-  return encodePng(render(connection, plan, sourceThumbnailSize(request.maxWidth, base)));
+  const QSize size = sourceThumbnailSize(request.maxWidth, base);
+  // A window as it will be recorded: its own picture, whatever covers it, where the server
+  // keeps one.
+  if (filter.target == CaptureFilter::Target::window) {
+    if (const auto picture = xcb::WindowPixmap::open(filter.id)) {
+      const GrabPlan plan = planPictureGrab(*picture, filter, request.region);
+      return encodePng(render(picture->connection(), plan, size));
+    }
+  }
+  const xcb::Connection connection = xcb::Connection::open();
+  return encodePng(render(connection, planScreenGrab(connection, filter, request.region), size));
 }
 
 }  // namespace host

@@ -20,13 +20,15 @@ inline constexpr int kMaxSourceThumbnailSide = 8192;
 // 1 … kMaxSourceThumbnailSide.
 QSize sourceThumbnailSize(std::int64_t maxWidth, const PointRect& base);
 
-// One grab of the display, the region of it, or the window that `request` names, as it is
-// on screen now (a region is measured in points from the display's or the window's
-// top-left corner),
-// scaled to sourceThumbnailSize and encoded as PNG. Whatever of it lies off the screen
-// stays black. Blocking, a few round trips to the X server; any thread. Throws CaptureError
-// ("Display no longer available.", "Window no longer available — was it closed?", a failure
-// to read the screen, "Could not encode thumbnail.").
+// One grab of the display, the region of it, or the window that `request` names (a
+// region is measured in points from the display's or the window's top-left corner),
+// scaled to sourceThumbnailSize and encoded as PNG. A display shows as it is on screen
+// now, and whatever of it lies off the screen stays black; a window shows whole, from its
+// own picture, where the X server keeps one (else as the screen shows it), after its
+// program has drawn what was covered (at most xcb::WindowPixmap::kRepaintWait). Blocking,
+// a few round trips to the X server; any thread. Throws CaptureError ("Display no longer
+// available.", "Window no longer available — was it closed?", a failure to read the
+// screen, "Could not encode thumbnail.").
 engine::ByteBuffer captureSourceThumbnail(const SourceThumbnailRequest& request);
 
 }  // namespace host

@@ -1,5 +1,6 @@
 #include "host/linux/xcb_connection.h"
 
+#include <poll.h>
 #include <xcb/xcb.h>
 
 #include "host/contract/capture_error.h"
@@ -40,5 +41,26 @@ std::string Connection::atomName(std::uint32_t atom) const {
   return std::string(xcb_get_atom_name_name(reply.get()),
                      static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get())));
 }
+
+void Connection::sync() const {
+  const Reply<xcb_get_input_focus_reply_t> ignored(
+      xcb_get_input_focus_reply(get(), xcb_get_input_focus(get()), nullptr));
+}
+
+std::optional<Event> Connection::nextEvent(std::chrono::milliseconds timeout) const {
+  xcb_generic_event_t* event = xcb_poll_for_event(get());
+  if (event == nullptr && timeout.count() > 0) {
+    pollfd socket{xcb_get_file_descriptor(get()), POLLIN, 0};
+    ::poll(&socket, 1, static_cast<int>(timeout.count()));
+    event = xcb_poll_for_event(get());
+  }
+  if (event != nullptr) return Event(Reply<std::uint8_t>(reinterpret_cast<std::uint8_t*>(event)));
+  if (const int error = xcb_connection_has_error(get()); error != 0) {
+    throw CaptureError(messages::lostConnectionToDisplay(error));
+  }
+  return std::nullopt;
+}
+
+int Connection::fileDescriptor() const { return xcb_get_file_descriptor(get()); }
 
 }  // namespace host::xcb

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 struct xcb_connection_t;
@@ -16,6 +18,23 @@ struct FreeDeleter {
 };
 template <typename T>
 using Reply = std::unique_ptr<T, FreeDeleter>;
+
+// One event from the server. Its bytes are the protocol's event, which the .cpp files that
+// include XCB read as the event type `kind` names.
+class Event {
+ public:
+  explicit Event(Reply<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+
+  // The event's code, without the bit that marks events sent by another client.
+  std::uint8_t kind() const { return bytes_.get()[0] & 0x7f; }
+  template <typename T>
+  const T& as() const {
+    return *reinterpret_cast<const T*>(bytes_.get());
+  }
+
+ private:
+  Reply<std::uint8_t> bytes_;
+};
 
 class Connection {
  public:
@@ -34,6 +53,15 @@ class Connection {
   std::uint32_t atom(const std::string& name) const;
   // The name of `atom`; empty when the server does not know it.
   std::string atomName(std::uint32_t atom) const;
+
+  // Waits until the server has handled every request sent so far; the events they caused
+  // are queued by then.
+  void sync() const;
+  // The next queued event, waiting for one at most `timeout`; nothing when none came.
+  // Throws CaptureError when the connection to the server is lost.
+  std::optional<Event> nextEvent(std::chrono::milliseconds timeout = {}) const;
+  // The socket, for waiting on an event loop; readable when events may have come.
+  int fileDescriptor() const;
 
  private:
   struct Disconnect {

@@ -1,7 +1,6 @@
 #include "host/linux/xcb_grab.h"
 
 #include <cstring>
-#include <optional>
 #include <string>
 
 #include <sys/ipc.h>
@@ -17,16 +16,6 @@ namespace host::xcb {
 namespace {
 
 constexpr int kBytesPerPixel = 4;
-
-// A private System V shared memory segment, detached and removed when done.
-struct SharedSegment {
-  int id = -1;
-  void* address = nullptr;
-  ~SharedSegment() {
-    if (address != nullptr) ::shmdt(address);
-    if (id >= 0) ::shmctl(id, IPC_RMID, nullptr);
-  }
-};
 
 int bitsPerPixel(xcb_connection_t* c, std::uint8_t depth) {
   const xcb_setup_t* setup = xcb_get_setup(c);
@@ -50,44 +39,8 @@ void checkPixelFormat(xcb_connection_t* c, std::uint32_t drawable) {
   }
 }
 
-QImage copyPixels(const std::uint8_t* data, const QSize& size) {
-  QImage image(size, QImage::Format_RGB32);
-  const auto rowBytes = static_cast<std::size_t>(size.width()) * kBytesPerPixel;
-  for (int row = 0; row < size.height(); ++row) {
-    std::memcpy(image.scanLine(row), data + row * rowBytes, rowBytes);
-  }
-  return image;
-}
-
-// Nothing when shared memory cannot be used (no extension, a remote server, no segment).
-std::optional<QImage> grabShared(xcb_connection_t* c, std::uint32_t drawable, const QRect& area) {
-  const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_shm_id);
-  if (extension == nullptr || extension->present == 0) return std::nullopt;
-  const auto bytes = static_cast<std::size_t>(area.width()) * area.height() * kBytesPerPixel;
-  SharedSegment segment;
-  segment.id = ::shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-  if (segment.id < 0) return std::nullopt;
-  void* address = ::shmat(segment.id, nullptr, SHM_RDONLY);
-  if (address == reinterpret_cast<void*>(-1)) return std::nullopt;
-  segment.address = address;
-
-  const xcb_shm_seg_t attached = xcb_generate_id(c);
-  if (Reply<xcb_generic_error_t> refused(
-          xcb_request_check(c, xcb_shm_attach_checked(c, attached, segment.id, 0)));
-      refused) {
-    return std::nullopt;
-  }
-  const Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
-      c,
-      xcb_shm_get_image(c, drawable, static_cast<std::int16_t>(area.x()),
-                        static_cast<std::int16_t>(area.y()), static_cast<std::uint16_t>(area.width()),
-                        static_cast<std::uint16_t>(area.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                        attached, 0),
-      nullptr));
-  xcb_shm_detach(c, attached);
-  // A refused request is asked again over the connection, which reports the error.
-  if (!reply) return std::nullopt;
-  return copyPixels(static_cast<const std::uint8_t*>(segment.address), area.size());
+std::size_t bytesOf(const QRect& area) {
+  return static_cast<std::size_t>(area.width()) * area.height() * kBytesPerPixel;
 }
 
 QImage grabPlain(xcb_connection_t* c, std::uint32_t drawable, const QRect& area) {
@@ -100,14 +53,96 @@ QImage grabPlain(xcb_connection_t* c, std::uint32_t drawable, const QRect& area)
       &rawError));
   const Reply<xcb_generic_error_t> error(rawError);
   if (!reply) throw CaptureError(messages::screenGrabFailed(error ? error->error_code : 0));
-  const auto expected = static_cast<std::size_t>(area.width()) * area.height() * kBytesPerPixel;
-  if (static_cast<std::size_t>(xcb_get_image_data_length(reply.get())) < expected) {
+  if (static_cast<std::size_t>(xcb_get_image_data_length(reply.get())) < bytesOf(area)) {
     throw CaptureError(std::string(messages::kUnsupportedScreenFormat));
   }
-  return copyPixels(xcb_get_image_data(reply.get()), area.size());
+  QImage image(area.size(), QImage::Format_RGB32);
+  const auto rowBytes = static_cast<std::size_t>(area.width()) * kBytesPerPixel;
+  for (int row = 0; row < area.height(); ++row) {
+    std::memcpy(image.scanLine(row), xcb_get_image_data(reply.get()) + row * rowBytes, rowBytes);
+  }
+  return image;
 }
 
 }  // namespace
+
+// A private System V segment that the server has attached as well. It is marked for
+// removal as soon as both sides hold it, so that nothing outlives the program.
+class ImageReader::Segment {
+ public:
+  // Null when shared memory cannot be used (no extension, a remote server, no segment).
+  static std::unique_ptr<Segment> attach(xcb_connection_t* c, std::size_t bytes) {
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_shm_id);
+    if (extension == nullptr || extension->present == 0) return nullptr;
+    const int id = ::shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (id < 0) return nullptr;
+    void* address = ::shmat(id, nullptr, 0);
+    const xcb_shm_seg_t seg = xcb_generate_id(c);
+    const bool mapped = address != reinterpret_cast<void*>(-1);
+    const bool shared =
+        mapped && !Reply<xcb_generic_error_t>(
+                      xcb_request_check(c, xcb_shm_attach_checked(c, seg, id, 0)));
+    ::shmctl(id, IPC_RMID, nullptr);
+    if (!shared) {
+      if (mapped) ::shmdt(address);
+      return nullptr;
+    }
+    return std::unique_ptr<Segment>(
+        new Segment(c, seg, static_cast<std::uint8_t*>(address), bytes));
+  }
+  ~Segment() {
+    xcb_shm_detach(c_, seg_);
+    xcb_flush(c_);
+    ::shmdt(address_);
+  }
+
+  std::size_t bytes() const { return bytes_; }
+  std::uint8_t* address() const { return address_; }
+
+  // False when the server refused; the reason is asked again over the connection.
+  bool getImage(std::uint32_t drawable, const QRect& area) const {
+    return Reply<xcb_shm_get_image_reply_t>(xcb_shm_get_image_reply(
+               c_,
+               xcb_shm_get_image(c_, drawable, static_cast<std::int16_t>(area.x()),
+                                 static_cast<std::int16_t>(area.y()),
+                                 static_cast<std::uint16_t>(area.width()),
+                                 static_cast<std::uint16_t>(area.height()), ~0u,
+                                 XCB_IMAGE_FORMAT_Z_PIXMAP, seg_, 0),
+               nullptr)) != nullptr;
+  }
+
+ private:
+  Segment(xcb_connection_t* c, xcb_shm_seg_t seg, std::uint8_t* address, std::size_t bytes)
+      : c_(c), seg_(seg), address_(address), bytes_(bytes) {}
+
+  xcb_connection_t* c_;
+  xcb_shm_seg_t seg_;
+  std::uint8_t* address_;
+  std::size_t bytes_;
+};
+
+ImageReader::ImageReader(const Connection& connection) : connection_(connection) {}
+
+ImageReader::~ImageReader() = default;
+
+PixelView ImageReader::read(std::uint32_t drawable, const QRect& area) {
+  if (area.isEmpty()) return {};
+  xcb_connection_t* c = connection_.get();
+  if (drawable != checkedDrawable_) {
+    checkPixelFormat(c, drawable);
+    checkedDrawable_ = drawable;
+  }
+  if (sharedMemory_ && (!segment_ || segment_->bytes() < bytesOf(area))) {
+    segment_.reset();
+    segment_ = Segment::attach(c, bytesOf(area));
+    sharedMemory_ = segment_ != nullptr;
+  }
+  if (segment_ && segment_->getImage(drawable, area)) {
+    return {segment_->address(), area.width() * kBytesPerPixel, area.size()};
+  }
+  plain_ = grabPlain(c, drawable, area);
+  return {plain_.bits(), static_cast<int>(plain_.bytesPerLine()), plain_.size()};
+}
 
 QRect screenArea(const Connection& connection) {
   const Reply<xcb_get_geometry_reply_t> root(xcb_get_geometry_reply(
@@ -117,10 +152,12 @@ QRect screenArea(const Connection& connection) {
 }
 
 QImage grabImage(const Connection& connection, std::uint32_t drawable, const QRect& area) {
-  xcb_connection_t* c = connection.get();
-  checkPixelFormat(c, drawable);
-  if (std::optional<QImage> image = grabShared(c, drawable, area)) return std::move(*image);
-  return grabPlain(c, drawable, area);
+  ImageReader reader(connection);
+  const PixelView pixels = reader.read(drawable, area);
+  if (pixels.data == nullptr) return {};
+  return QImage(pixels.data, pixels.size.width(), pixels.size.height(), pixels.bytesPerLine,
+                QImage::Format_RGB32)
+      .copy();
 }
 
 }  // namespace host::xcb

@@ -66,6 +66,16 @@ class TestWindow {
 
   std::uint32_t id() const { return id_; }
 
+  // Asks the window manager to put the window at (x, y) of the root window, above others.
+  void moveTo(int x, int y) {
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+                                    XCB_STACK_MODE_ABOVE};
+    xcb_configure_window(connection_, id_,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_STACK_MODE,
+                         values);
+    xcb_flush(connection_);
+  }
+
  private:
   std::uint32_t atom(const std::string& name) {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(

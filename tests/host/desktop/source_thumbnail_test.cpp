@@ -1,8 +1,11 @@
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QPixmap>
 #include <QScreen>
 #include <gtest/gtest.h>
 
@@ -82,18 +85,39 @@ TEST_F(LiveThumbnails, DisplayAndRegionFollowTheHeightRule) {
   EXPECT_EQ(overhanging.pixelColor(90, 50), QColor(Qt::black));
 }
 
-TEST_F(LiveThumbnails, WindowShowsItsOwnPixels) {
+// Where the window manager has `window` once it lists it.
+std::optional<PixelRect> listedFrame(std::uint32_t window,
+                                     const std::function<bool(const PixelRect&)>& placed =
+                                         [](const PixelRect&) { return true; }) {
+  std::optional<PixelRect> frame;
+  testing_support::processEventsUntil([&] {
+    for (const ShareableWindow& w : queryShareableContent().windows) {
+      if (w.id == window && placed(w.frame)) frame = w.frame;
+    }
+    return frame.has_value();
+  });
+  return frame;
+}
+
+// Half covered by another window, it shows whole: from its own pixels, not the screen's.
+TEST_F(LiveThumbnails, AWindowShowsWholeWhateverCoversIt) {
   TestWindow red({.windowClass = "Painter", .title = "red", .width = 400, .height = 300,
                   .color = 0xff0000, .pid = 1});
-  ASSERT_TRUE(testing_support::processEventsUntil([&] {
-    for (const ShareableWindow& w : queryShareableContent().windows) {
-      if (w.id == red.id()) return true;
-    }
-    return false;
-  }));
-  const QImage image = thumbnail({{"kind", "window"}, {"id", std::int64_t{red.id()}}, {"maxWidth", 100}});
+  const std::optional<PixelRect> frame = listedFrame(red.id());
+  ASSERT_TRUE(frame);
+  TestWindow blue({.windowClass = "Painter", .title = "blue", .width = 400, .height = 300,
+                   .color = 0x0000ff, .pid = 1});
+  blue.moveTo(int(frame->x + 200), int(frame->y));
+  ASSERT_TRUE(listedFrame(blue.id(), [&](const PixelRect& f) { return f.x >= frame->x + 200; }));
+  const QPoint covered(int(frame->x + 300), int(frame->y + 150));
+  ASSERT_NE(QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixelColor(covered),
+            QColor(255, 0, 0));
+
+  const QImage image =
+      thumbnail({{"kind", "window"}, {"id", std::int64_t{red.id()}}, {"maxWidth", 100}});
   ASSERT_EQ(image.size(), QSize(100, 75));
-  EXPECT_EQ(image.pixelColor(50, 37), QColor(255, 0, 0));
+  EXPECT_EQ(image.pixelColor(25, 37).name(), "#ff0000");
+  EXPECT_EQ(image.pixelColor(75, 37).name(), "#ff0000") << "the covered half";
 }
 
 TEST_F(LiveThumbnails, SourcesThatAreGoneFail) {
