@@ -30,4 +30,13 @@ PixelSize pixelSizeFor(double widthPoints, double heightPoints, double pointPixe
   return {evenSide(width), evenSide(height)};
 }
 
+PixelRect fittedInto(PixelSize picture, PixelSize frame) {
+  if (picture.width <= 0 || picture.height <= 0) return {0, 0, frame.width, frame.height};
+  const double scale = std::min(double(frame.width) / picture.width,
+                                double(frame.height) / picture.height);
+  const int width = std::min(frame.width, evenSide(picture.width * scale));
+  const int height = std::min(frame.height, evenSide(picture.height * scale));
+  return {((frame.width - width) / 2) & ~1, ((frame.height - height) / 2) & ~1, width, height};
+}
+
 }  // namespace host

@@ -1,6 +1,9 @@
 #pragma once
 
-// The recorded video's size in pixels, from the captured area in points.
+#include "host/contract/point_rect.h"
+
+// The recorded video's size in pixels, from the captured area in points, and where a
+// picture of another size lies in it.
 namespace host {
 
 struct PixelSize {
@@ -15,5 +18,11 @@ struct PixelSize {
 // A longest edge of 0 or below gives 2 × 2.
 PixelSize pixelSizeFor(double widthPoints, double heightPoints, double pointPixelScale,
                        double longestEdge);
+
+// Where a picture of `picture`'s size lies in a frame of `frame`'s (both pixels): scaled,
+// up or down, to fit whole, and centred. Each value is even (a recorded frame halves the
+// colour's resolution), each side at least 2 and at most the frame's. An empty picture
+// fills the frame.
+PixelRect fittedInto(PixelSize picture, PixelSize frame);
 
 }  // namespace host

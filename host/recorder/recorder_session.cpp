@@ -9,7 +9,6 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/time.h>
-#include <libswscale/swscale.h>
 }
 
 #include "base/errors.h"
@@ -60,7 +59,7 @@ std::unique_ptr<CaptureSession> CaptureSession::open(const SessionSettings& sett
   session->listen(systemSoundPlaying);
   // The grabber keeps a schedule from the moment it is opened and makes up for lost time
   // with frames grabbed back to back, so it is opened last, just before it runs.
-  session->screen_ = openScreenInput(settings.area, settings.framesPerSecond);
+  session->screen_ = openScreenSource(settings.area, settings.framesPerSecond);
   return session;
 }
 
@@ -136,64 +135,47 @@ void CaptureSession::stop() {
 }
 
 void CaptureSession::grabScreen() {
-  ff::PacketPtr packet = ff::allocatePacket();
-  for (std::int64_t slot = 0; !screenStopping_; ++slot) {
-    const int result = av_read_frame(screen_.get(), packet.get());
-    if (result == AVERROR(EAGAIN)) continue;  // nothing grabbed in this interval
-    if (result < 0) {
-      // The grabber stopped on its own (the window closed, the server went away): the
-      // part so far is completed and the failure reported.
-      events_.captureFailed(ff::Error("Cannot capture the screen", result).what());
+  while (!screenStopping_) {
+    std::optional<ScreenPicture> picture;
+    try {
+      picture = screen_->next();
+    } catch (...) {
+      // The source ended on its own (the window closed, the server went away): the part
+      // so far is completed and the failure reported.
+      events_.captureFailed(base::describeCurrentFailure());
       detach();
       return;
     }
+    if (!picture) continue;  // nothing grabbed in this interval
     ++captured_;
-    if (!partOpen_) {  // paused: capture goes on, nothing is kept
-      av_packet_unref(packet.get());
-      continue;
-    }
+    if (!partOpen_) continue;  // paused: capture goes on, nothing is kept
     {
       std::lock_guard lock(mutex_);
       if (queuedFrames_ >= maxQueuedFrames_ || stopQueued_) {
         ++dropped_;
-        av_packet_unref(packet.get());
         continue;
       }
     }
     // Converted here, beside the encoder rather than before it.
-    ff::FramePtr picture;
+    ff::FramePtr converted;
     try {
-      picture = convert(*packet);
+      converted = convert(*picture);
     } catch (...) {
       events_.captureFailed(base::describeCurrentFailure());
     }
-    const std::int64_t timeUs = packet->pts;
-    av_packet_unref(packet.get());
-    if (!picture) continue;
+    if (!converted) continue;
     {
       std::lock_guard lock(mutex_);
       ++queuedFrames_;
-      queue_.push_back(Frame{std::move(picture), slot, timeUs});
+      queue_.push_back(Frame{std::move(converted), picture->interval, picture->timeUs});
     }
     wake_.notify_all();
   }
 }
 
-// The grab as a yuv420p picture of the recorded size, in a picture the writer gave back when
-// there is one. Null for a short grab (the window shrank; the next interval brings another).
-ff::FramePtr CaptureSession::convert(const AVPacket& packet) {
-  const AVCodecParameters& source = *screen_->streams[0]->codecpar;
-  const auto sourceFormat = static_cast<AVPixelFormat>(source.format);
-  if (packet.size < av_image_get_buffer_size(sourceFormat, source.width, source.height, 1)) {
-    return nullptr;
-  }
-  if (!scaler_) {
-    scaler_.reset(ff::checkAllocated(
-        sws_getContext(source.width, source.height, sourceFormat, settings_.size.width,
-                       settings_.size.height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr,
-                       nullptr),
-        "a scaler"));
-  }
+// The grab as a yuv420p picture of the recorded size, in a picture the writer gave back
+// when there is one.
+ff::FramePtr CaptureSession::convert(const ScreenPicture& grabbed) {
   ff::FramePtr picture;
   {
     std::lock_guard lock(mutex_);
@@ -210,10 +192,7 @@ ff::FramePtr CaptureSession::convert(const AVPacket& packet) {
     ff::check(av_frame_get_buffer(picture.get(), 0), "Cannot allocate a picture");
   }
   ff::check(av_frame_make_writable(picture.get()), "Cannot allocate a picture");
-  std::uint8_t* planes[4];
-  int lines[4];
-  av_image_fill_arrays(planes, lines, packet.data, sourceFormat, source.width, source.height, 1);
-  sws_scale(scaler_.get(), planes, lines, 0, source.height, picture->data, picture->linesize);
+  scaler_.scale(grabbed, *picture);
   return picture;
 }
 

@@ -16,9 +16,11 @@
 
 #include "host/desktop/pixel_size.h"
 #include "host/linux/ff_handles.h"
+#include "host/recorder/picture_scaler.h"
 #include "host/recorder/recorder_audio_mixer.h"
 #include "host/recorder/recorder_device_input.h"
 #include "host/recorder/recorder_part_writer.h"
+#include "host/recorder/screen_source.h"
 
 // The running capture of one recording: a grabber thread for the screen, one thread per
 // sound source, and a writer thread that scales, encodes and writes the current part.
@@ -97,7 +99,7 @@ class CaptureSession {
   void runWriter();
   // Writer thread: each returns false when the writer is done.
   bool handle(Command& command);
-  ff::FramePtr convert(const AVPacket& packet);
+  ff::FramePtr convert(const ScreenPicture& picture);
   void writeFrame(Frame& frame);
   void finishPart();
   void abandonPart(std::string failure);
@@ -108,7 +110,7 @@ class CaptureSession {
   const SessionSettings settings_;
   const SessionEvents events_;
   const std::int64_t clockZeroUs_;  // av_gettime() at open: sample 0 of the sound clock
-  ff::InputContextPtr screen_;
+  std::unique_ptr<ScreenSource> screen_;
   std::vector<ff::InputContextPtr> sounds_;
   const int maxQueuedFrames_;
 
@@ -136,7 +138,7 @@ class CaptureSession {
   std::int64_t soundWritten_ = 0;  // samples written to the current part
 
   // Grabber thread only.
-  ff::ScalerPtr scaler_;
+  PictureScaler scaler_{settings_.size};
 
   std::thread screenThread_;
   std::vector<std::thread> soundThreads_;

@@ -37,5 +37,25 @@ TEST(PixelSize, HugeAreaSaturatesInsteadOfOverflowing) {
   EXPECT_EQ(size.width % 2, 0);
 }
 
+// A window resized while it is recorded: its picture fits the recorded frame whole.
+TEST(PixelSize, APictureOfAnotherShapeFitsWholeAndCentred) {
+  const struct {
+    const char* name;
+    PixelSize picture;
+    PixelRect expected;
+  } cases[] = {
+      {"same shape, larger", {800, 600}, {0, 0, 400, 300}},
+      {"same shape, smaller, enlarged", {200, 150}, {0, 0, 400, 300}},
+      {"wider: bands above and below, at an even row", {1600, 600}, {0, 74, 400, 150}},
+      {"taller: bands beside", {400, 600}, {100, 0, 200, 300}},
+      {"a sliver keeps two pixels", {1, 1000}, {198, 0, 2, 300}},
+      {"odd sides round to even", {401, 299}, {0, 0, 400, 298}},
+      {"empty fills the frame", {0, 0}, {0, 0, 400, 300}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fittedInto(c.picture, {400, 300}), c.expected) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace host

@@ -7,11 +7,17 @@
 #include <array>
 #include <csignal>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QPalette>
+#include <QPixmap>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -366,12 +372,15 @@ TEST_F(RecorderTest, ZeroFramesPerSecondRecordsOneFrameASecond) {
   EXPECT_LE(frames, 5);
 }
 
-// A red window on screen, shown until the end of the test; its frame in the root window.
-class RedWindow {
+const QColor kRed(250, 20, 20);
+
+// A window of one colour on screen, shown until the end of the test; its frame in the root
+// window.
+class PlainWindow {
  public:
-  RedWindow() {
+  explicit PlainWindow(const QColor& colour = kRed) {
     QPalette palette;
-    palette.setColor(QPalette::Window, QColor(250, 20, 20));
+    palette.setColor(QPalette::Window, colour);
     widget_.setPalette(palette);
     widget_.setAutoFillBackground(true);
     // Above other tests' windows, which would show in a grab of the area.
@@ -379,14 +388,16 @@ class RedWindow {
     widget_.resize(400, 300);
     widget_.show();
   }
+  QWidget& widget() { return widget_; }
   std::uint32_t id() { return static_cast<std::uint32_t>(widget_.winId()); }
-  // Waits until the window manager lists it, then gives it a moment to paint. The test
-  // desktop is not scaled, so its pixels are points too.
-  std::optional<PixelRect> frame() {
+  // Waits until the window manager lists it at a frame that `placed` accepts, then gives it
+  // a moment to paint. The test desktop is not scaled, so its pixels are points too.
+  std::optional<PixelRect> frame(
+      const std::function<bool(const PixelRect&)>& placed = [](const PixelRect&) { return true; }) {
     std::optional<PixelRect> found;
     testing_support::processEventsUntil([&] {
       for (const auto& w : queryShareableContent().windows) {
-        if (w.id == id()) found = w.frame;
+        if (w.id == id() && placed(w.frame)) found = w.frame;
       }
       return found.has_value();
     });
@@ -398,37 +409,115 @@ class RedWindow {
   QWidget widget_;
 };
 
-// The pixel at (x, y) of the take's frame at one second, as red, green, blue.
-std::array<int, 3> pixelAt(const fs::path& take, int width, int height, int x, int y) {
-  const QByteArray rgb = run("ffmpeg", {"-v", "error", "-ss", "1", "-i", QString::fromStdString(take),
-                                        "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+// The pixel at (x, y) of the take's frame at `seconds`, as red, green, blue.
+std::array<int, 3> pixelAt(const fs::path& take, int width, int height, int x, int y,
+                           double seconds = 1) {
+  const QByteArray rgb =
+      run("ffmpeg", {"-v", "error", "-ss", QString::number(seconds), "-i",
+                     QString::fromStdString(take), "-frames:v", "1", "-f", "rawvideo",
+                     "-pix_fmt", "rgb24", "-"});
   if (rgb.size() != width * height * 3) return {-1, -1, -1};
   const auto at = (y * width + x) * 3;
   return {std::uint8_t(rgb[at]), std::uint8_t(rgb[at + 1]), std::uint8_t(rgb[at + 2])};
 }
 
-void expectRed(const std::array<int, 3>& pixel) {
-  EXPECT_NEAR(pixel[0], 250, 12);
-  EXPECT_NEAR(pixel[1], 20, 12);
-  EXPECT_NEAR(pixel[2], 20, 12);
+// Whether a decoded pixel is `colour`, within what the encoding changes.
+testing::AssertionResult isColour(const std::array<int, 3>& pixel, const QColor& colour) {
+  const int expected[] = {colour.red(), colour.green(), colour.blue()};
+  for (int channel = 0; channel < 3; ++channel) {
+    if (std::abs(pixel[channel] - expected[channel]) > 12) {
+      return testing::AssertionFailure() << "(" << pixel[0] << ", " << pixel[1] << ", "
+                                         << pixel[2] << ") is not " << colour.name().toStdString();
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+StartRequest windowRequest(StartRequest request, std::uint32_t window) {
+  request.kind = "window";
+  request.id = window;
+  return request;
 }
 
 TEST_F(RecorderTest, RecordsOneWindowAtItsOwnSize) {
-  RedWindow window;
+  PlainWindow window;
   ASSERT_TRUE(window.frame());
-  StartRequest request = displayRequest();
-  request.kind = "window";
-  request.id = window.id();
-  auto recorder = start(request);
+  auto recorder = start(windowRequest(displayRequest(), window.id()));
   QTest::qWait(1500);
   const RecordingResult result = runTask(recorder->stop());
   EXPECT_EQ(result.width, 400);
   EXPECT_EQ(result.height, 300);
-  expectRed(pixelAt(take(), 400, 300, 40, 40));  // away from the pointer, drawn mid-window
+  // Away from the pointer, drawn mid-window.
+  EXPECT_TRUE(isColour(pixelAt(take(), 400, 300, 40, 40), kRed));
+}
+
+// What covers the window, our own windows included, is not in its recording.
+TEST_F(RecorderTest, ACoveredWindowRecordsWhole) {
+  QCursor::setPos(0, 0);  // the pointer is drawn in, when over the window
+  PlainWindow red;
+  const std::optional<PixelRect> frame = red.frame();
+  ASSERT_TRUE(frame);
+  PlainWindow blue(QColor(20, 20, 250));
+  blue.widget().move(int(frame->x + 200), int(frame->y));
+  blue.widget().raise();
+  ASSERT_TRUE(blue.frame([&](const PixelRect& f) { return f.x >= frame->x + 200; }));
+  const QPoint covered(int(frame->x + 300), int(frame->y + 150));
+  ASSERT_NE(QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixelColor(covered), kRed);
+
+  auto recorder = start(windowRequest(displayRequest(), red.id()));
+  QTest::qWait(1500);
+  runTask(recorder->stop());
+  EXPECT_TRUE(isColour(pixelAt(take(), 400, 300, 300, 150), kRed)) << "the covered half";
+  EXPECT_TRUE(isColour(pixelAt(take(), 400, 300, 100, 150), kRed));
+}
+
+// The take keeps its size; the resized window's picture fits into it whole.
+TEST_F(RecorderTest, AWindowResizedWhileRecordedIsFollowed) {
+  QCursor::setPos(0, 0);
+  PlainWindow red;
+  const std::optional<PixelRect> frame = red.frame();
+  ASSERT_TRUE(frame);
+  auto recorder = start(windowRequest(displayRequest(), red.id()));
+  QTest::qWait(1000);
+  red.widget().resize(800, 300);
+  ASSERT_TRUE(red.frame([](const PixelRect& f) { return f.width == 800; }));
+  QTest::qWait(700);
+  const RecordingResult result = runTask(recorder->stop());
+  ASSERT_EQ(result.width, 400);
+  ASSERT_EQ(result.height, 300);
+
+  EXPECT_TRUE(isColour(pixelAt(take(), 400, 300, 200, 20, 0.5), kRed));
+  // Twice as wide: half as high, between black bands.
+  const double end = double(result.durationMs) / 1000 - 0.3;
+  EXPECT_TRUE(isColour(pixelAt(take(), 400, 300, 200, 20, end), QColor(Qt::black)));
+  EXPECT_TRUE(isColour(pixelAt(take(), 400, 300, 200, 150, end), kRed));
+  EXPECT_TRUE(isColour(pixelAt(take(), 400, 300, 200, 280, end), QColor(Qt::black)));
+}
+
+// Taken off the screen, the window keeps its last picture; back on it, what it shows now.
+TEST_F(RecorderTest, AWindowShownAgainIsRecordedAsItIsThen) {
+  QCursor::setPos(0, 0);
+  PlainWindow window;
+  ASSERT_TRUE(window.frame());
+  auto recorder = start(windowRequest(displayRequest(), window.id()));
+  QTest::qWait(1000);
+  window.widget().hide();
+  QPalette green;
+  green.setColor(QPalette::Window, QColor(20, 250, 20));
+  window.widget().setPalette(green);
+  QTest::qWait(500);
+  window.widget().show();
+  ASSERT_TRUE(window.frame());
+  QTest::qWait(700);
+  const RecordingResult result = runTask(recorder->stop());
+
+  EXPECT_TRUE(isColour(pixelAt(take(), 400, 300, 200, 150, 1.3), kRed)) << "while hidden";
+  const double end = double(result.durationMs) / 1000 - 0.3;
+  EXPECT_TRUE(isColour(pixelAt(take(), 400, 300, 200, 150, end), QColor(20, 250, 20)));
 }
 
 TEST_F(RecorderTest, RecordsARegionMeasuredFromTheDisplaysTopLeft) {
-  RedWindow window;
+  PlainWindow window;
   const std::optional<PixelRect> frame = window.frame();
   ASSERT_TRUE(frame);
   StartRequest request = displayRequest();
@@ -439,7 +528,7 @@ TEST_F(RecorderTest, RecordsARegionMeasuredFromTheDisplaysTopLeft) {
   const RecordingResult result = runTask(recorder->stop());
   EXPECT_EQ(result.width, 200);
   EXPECT_EQ(result.height, 150);
-  expectRed(pixelAt(take(), 200, 150, 10, 10));
+  EXPECT_TRUE(isColour(pixelAt(take(), 200, 150, 10, 10), kRed));
 }
 
 // A 3 kHz tone is played into the default sink throughout; the default source is a 440 Hz
@@ -494,27 +583,17 @@ TEST_F(RecorderTest, AStartForAGoneSourceFailsAndLeavesNothing) {
   EXPECT_TRUE(filesInFolder().empty());
 }
 
+// The recorded window closing ends capture, as a failure of it.
 TEST_F(RecorderTest, ACaptureFailureFailsPauseAndStopAndKeepsTheParts) {
-  auto window = std::make_unique<QWidget>();
-  window->resize(300, 200);
-  window->show();
-  const auto id = static_cast<std::uint32_t>(window->winId());
-  ASSERT_TRUE(testing_support::processEventsUntil([&] {
-    for (const auto& w : queryShareableContent().windows) {
-      if (w.id == id) return true;
-    }
-    return false;
-  }));
-  StartRequest request = displayRequest();
-  request.kind = "window";
-  request.id = id;
-  auto recorder = start(request);
+  auto window = std::make_unique<PlainWindow>();
+  ASSERT_TRUE(window->frame());
+  auto recorder = start(windowRequest(displayRequest(), window->id()));
   QTest::qWait(1000);
-  window.reset();  // the recorded window goes away
+  window.reset();
   QTest::qWait(1000);
 
   const std::string pauseFailure = failureOf(recorder->pause());
-  EXPECT_TRUE(pauseFailure.starts_with("Cannot capture the screen")) << pauseFailure;
+  EXPECT_EQ(pauseFailure, "Window no longer available \u2014 was it closed?");
   EXPECT_EQ(failureOf([&]() -> QCoro::Task<void> { co_await recorder->stop(); }()), pauseFailure);
   EXPECT_TRUE(fs::exists(part(0)));
   EXPECT_FALSE(fs::exists(take()));
