@@ -12,6 +12,7 @@
 #include "host/overlays/annotate_overlay.h"
 #include "host/overlays/camera_overlay.h"
 #include "host/overlays/region_picker.h"
+#include "host/overlays/screen_repaints.h"
 #include "host/recorder/recorder_service.h"
 #include "host/speech/speech_service.h"
 
@@ -33,7 +34,10 @@ CaptureServices makeSystemCaptureServices() {
   services.makeAnnotateOverlay = [](std::function<void()> onDismiss) {
     return std::make_unique<ScreenAnnotateOverlay>(std::move(onDismiss));
   };
-  services.makeRegionPicker = [] { return std::make_unique<ScreenRegionPicker>(); };
+  // Follows our windows from the start: the source picker closes just before a region pick.
+  services.makeRegionPicker = [repaints = std::make_shared<ScreenRepaints>()] {
+    return std::make_unique<ScreenRegionPicker>(repaints);
+  };
   services.makeHotkeys = [](HotkeyActions actions) {
     return HotkeyCenter::create(std::move(actions));
   };

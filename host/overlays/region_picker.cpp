@@ -11,6 +11,7 @@
 #include "host/desktop/shareable_content.h"
 #include "host/overlays/overlay_screen.h"
 #include "host/overlays/region_selection.h"
+#include "host/overlays/screen_repaints.h"
 
 namespace host {
 namespace {
@@ -23,7 +24,7 @@ constexpr double kSelectionEdgeWidth = 2;
 }  // namespace
 
 // The sheet and its drag surface in one window over a whole screen. It shows a still of
-// the screen taken as the pick begins, dimmed, rather than relying on a compositor for a
+// the screen taken as it is made, dimmed, rather than relying on a compositor for a
 // translucent window: without one, a translucent sheet would turn the screen black.
 class RegionSelectView final : public QWidget {
  public:
@@ -102,16 +103,22 @@ PickerDisplay monitorOf(const QScreen& screen) {
   return {};
 }
 
-ScreenRegionPicker::ScreenRegionPicker(PickerDisplayLookup displayOf)
-    : displayOf_(std::move(displayOf)) {}
+ScreenRegionPicker::ScreenRegionPicker(std::shared_ptr<ScreenRepaints> repaints,
+                                       PickerDisplayLookup displayOf)
+    : repaints_(std::move(repaints)), displayOf_(std::move(displayOf)) {}
 
 ScreenRegionPicker::~ScreenRegionPicker() { delete sheet_.data(); }
 
 void ScreenRegionPicker::pick(std::function<void(std::optional<PickedRegion>)> completion) {
-  if (sheet_) return completion(std::nullopt);
-  QScreen* screen = mainScreen();
-  if (screen == nullptr) return completion(std::nullopt);
+  if (completion_) return completion(std::nullopt);
+  if (mainScreen() == nullptr) return completion(std::nullopt);
   completion_ = std::move(completion);
+  repaints_->whenRepainted(lifetime_, [this] { showSheet(); });
+}
+
+void ScreenRegionPicker::showSheet() {
+  QScreen* screen = mainScreen();
+  if (screen == nullptr) return finish(std::nullopt, 0, 1);
   const PickerDisplay display = displayOf_(*screen);
   // The sheet counts in the toolkit's device-independent pixels and the answer in the
   // desktop's points: the same, unless the toolkit was told another scale than the desktop.
@@ -129,15 +136,19 @@ QWidget* ScreenRegionPicker::sheet() const { return sheet_.data(); }
 
 void ScreenRegionPicker::finish(const std::optional<QRectF>& rect, std::int64_t displayId,
                                 double pointsPerUnit) {
-  // The sheet's own event ends the pick, so it goes once that event is done.
-  sheet_->hide();
-  sheet_->deleteLater();
-  sheet_ = nullptr;
+  if (sheet_) {
+    // The sheet's own event ends the pick, so it goes once that event is done.
+    sheet_->hide();
+    sheet_->deleteLater();
+    sheet_ = nullptr;
+  }
   std::optional<QRectF> inPoints;
   if (rect) {
     inPoints = QRectF(rect->topLeft() * pointsPerUnit, rect->size() * pointsPerUnit);
   }
-  if (completion_) std::exchange(completion_, nullptr)(pickedRegion(inPoints, displayId));
+  repaints_->whenRepainted(lifetime_, [this, answer = pickedRegion(inPoints, displayId)] {
+    if (completion_) std::exchange(completion_, nullptr)(answer);
+  });
 }
 
 }  // namespace host

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include <QObject>
 #include <QPointer>
 #include <QRectF>
 
@@ -17,6 +18,7 @@ class QScreen;
 namespace host {
 
 class RegionSelectView;
+class ScreenRepaints;
 
 // What the picker needs of the display a screen shows.
 struct PickerDisplay {
@@ -28,23 +30,31 @@ using PickerDisplayLookup = std::function<PickerDisplay(const QScreen&)>;
 // The X monitor that `screen` shows, matched by name, else by frame.
 PickerDisplay monitorOf(const QScreen& screen);
 
+// The sheet shows a still of the screen taken once what our windows left (the source
+// picker just closed) has been drawn again, and a pick is answered once the sheet is gone
+// the same way, so that a still of the region taken then shows the region itself.
 class ScreenRegionPicker final : public RegionPicker {
  public:
-  explicit ScreenRegionPicker(PickerDisplayLookup displayOf = monitorOf);
+  explicit ScreenRegionPicker(std::shared_ptr<ScreenRepaints> repaints,
+                              PickerDisplayLookup displayOf = monitorOf);
   ~ScreenRegionPicker() override;
 
   void pick(std::function<void(std::optional<PickedRegion>)> completion) override;
 
-  // The sheet of the pick under way, none between picks.
+  // The sheet of the pick under way, none between picks and while it waits for the screen.
   QWidget* sheet() const;
 
  private:
+  void showSheet();
   void finish(const std::optional<QRectF>& rect, std::int64_t displayId, double pointsPerUnit);
 
+  std::shared_ptr<ScreenRepaints> repaints_;
   PickerDisplayLookup displayOf_;
+  // Set from the request to the answer: a pick is under way.
   std::function<void(std::optional<PickedRegion>)> completion_;
   // Owned: deleted when the pick ends (later, as its own event may be the end).
   QPointer<RegionSelectView> sheet_;
+  QObject lifetime_;  // what waits for the screen is dropped with the picker
 };
 
 }  // namespace host

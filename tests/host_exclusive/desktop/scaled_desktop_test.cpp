@@ -19,6 +19,7 @@
 #include "host/linux/xcb_connection.h"
 #include "host/linux/xcb_monitors.h"
 #include "host/overlays/region_picker.h"
+#include "host/overlays/screen_repaints.h"
 #include "tests/host_exclusive/desktop_input.h"
 
 namespace host {
@@ -82,7 +83,7 @@ class DesktopResources {
   check(content.pointPixelScale == 2, "points of " + std::to_string(content.pointPixelScale));
   const std::int64_t displayId = content.displays.at(0).id;
 
-  ScreenRegionPicker picker;
+  ScreenRegionPicker picker(std::make_shared<ScreenRepaints>());
   std::optional<PickedRegion> answer;
   bool answered = false;
   picker.pick([&](std::optional<PickedRegion> region) {

@@ -11,6 +11,7 @@
 
 #include "host/desktop/shareable_content.h"
 #include "host/overlays/region_picker.h"
+#include "host/overlays/screen_repaints.h"
 #include "tests/host_exclusive/desktop_input.h"
 
 namespace host {
@@ -41,7 +42,7 @@ class RegionPickerTest : public ::testing::Test {
   std::shared_ptr<Completion> startPick() {
     auto completion = std::make_shared<Completion>();
     picker.pick(recordInto(completion));
-    EXPECT_NE(picker.sheet(), nullptr);
+    EXPECT_TRUE(testing_support::processEventsUntil([&] { return picker.sheet() != nullptr; }));
     if (picker.sheet() != nullptr) {
       EXPECT_TRUE(waitUntilActive(*picker.sheet()));
     }
@@ -55,8 +56,23 @@ class RegionPickerTest : public ::testing::Test {
     EXPECT_EQ(picker.sheet(), nullptr) << "the sheet is gone once the pick ends";
   }
 
-  ScreenRegionPicker picker;
+  ScreenRegionPicker picker{std::make_shared<ScreenRepaints>()};
 };
+
+// A window of one colour, shown and active.
+class PlainWindow : public QWidget {
+ public:
+  PlainWindow(const QColor& colour, const QRect& geometry) {
+    setStyleSheet("background: " + colour.name());
+    setAutoFillBackground(true);
+    setGeometry(geometry);
+    show();
+    EXPECT_TRUE(waitUntilActive(*this));
+    testing::settle();
+  }
+};
+
+const QColor kRed(254, 23, 0);
 
 TEST_F(RegionPickerTest, DragsAnswerTheRectangleFromTheDisplaysTopLeftWithItsListedId) {
   // The id "listSources" gives the display; the test screen is the only one.
@@ -82,13 +98,7 @@ TEST_F(RegionPickerTest, DragsAnswerTheRectangleFromTheDisplaysTopLeftWithItsLis
 }
 
 TEST_F(RegionPickerTest, TheSheetDimsTheScreenAndBrightensTheSelection) {
-  QWidget below;
-  below.setStyleSheet("background: white");
-  below.setAutoFillBackground(true);
-  below.setGeometry(0, 0, 800, 600);
-  below.show();
-  ASSERT_TRUE(waitUntilActive(below));
-  testing::settle();
+  const PlainWindow below(Qt::white, {0, 0, 800, 600});
 
   const auto completion = startPick();
   xdotool({"mousemove", "100", "100", "mousedown", "1", "mousemove", "250", "200", "mousemove",
@@ -107,6 +117,35 @@ TEST_F(RegionPickerTest, TheSheetDimsTheScreenAndBrightensTheSelection) {
   ASSERT_TRUE(completion->answer);
   EXPECT_EQ((*completion->answer)[3], 300);
   EXPECT_EQ((*completion->answer)[4], 250);
+}
+
+// The source picker closes just before the pick: the sheet's still of the screen shows
+// what it covered.
+TEST_F(RegionPickerTest, TheSheetShowsTheScreenWithoutTheWindowClosedBefore) {
+  const PlainWindow below(kRed, {0, 0, 800, 600});
+  auto closed = std::make_unique<PlainWindow>(Qt::blue, QRect(200, 200, 300, 200));
+  closed->close();
+  const auto completion = startPick();
+  testing::settle();
+  const QColor seen = testing::screenshot().pixelColor(300, 300);
+  EXPECT_TRUE(testing::near(seen, QColor(191, 17, 0))) << seen.name().toStdString();
+  xdotool({"key", "Escape"});
+  waitForAnswer(*completion);
+}
+
+// What the application does with the answer at once: a still of the region, which shows
+// the region itself, not the sheet over it.
+TEST_F(RegionPickerTest, TheAnswerComesOnceTheSheetIsGoneFromTheScreen) {
+  const PlainWindow below(kRed, {0, 0, 800, 600});
+  std::optional<QColor> seen;
+  picker.pick([&](std::optional<PickedRegion>) {
+    seen = testing::screenshot().pixelColor(300, 300);
+  });
+  ASSERT_TRUE(testing_support::processEventsUntil([&] { return picker.sheet() != nullptr; }));
+  ASSERT_TRUE(waitUntilActive(*picker.sheet()));
+  drag({100, 200}, {500, 500});
+  ASSERT_TRUE(testing_support::processEventsUntil([&] { return seen.has_value(); }));
+  EXPECT_TRUE(testing::near(*seen, kRed)) << seen->name().toStdString();
 }
 
 TEST_F(RegionPickerTest, EscapeAnswersNothing) {
