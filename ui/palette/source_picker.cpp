@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -22,11 +23,7 @@ namespace ui::palette::detail {
 namespace {
 
 constexpr int kPadding = 16;
-constexpr int kMaxWidth = 640;
-constexpr int kMaxHeight = 520;
-// The room a dialog leaves to the window's edges, on each side.
-constexpr int kInsetX = 40;
-constexpr int kInsetY = 24;
+constexpr QSize kSize(640, 520);
 
 }  // namespace
 
@@ -42,7 +39,7 @@ void SourcePicker::buildLayout() {
   auto* title = new QLabel(l10n().pickerTitle());
   title->setTextFormat(Qt::PlainText);
   title->setFont(theme.textStyle(theme.typeScale.titleMedium).font());
-  title->setWordWrap(true);  // beside the button in a narrow window
+  title->setWordWrap(true);  // beside the button, when the dialog is made narrow
   region_ = new ThemedButton(ButtonVariant::outlined, l10n().selectRegion());
   region_->setLeadingIcon(MaterialIcon::crop, 16);
   region_->setAccessibleName(l10n().selectRegion());
@@ -85,10 +82,13 @@ SourcePicker& showSourcePicker(std::shared_ptr<core::RecorderStore> store, QWidg
   QWidget& window = *over.window();
   auto* picker = new SourcePicker(std::move(store), &window);
   picker->setWindowModality(Qt::WindowModal);
-  const QSize size(std::min(kMaxWidth, window.width() - 2 * kInsetX),
-                   std::min(kMaxHeight, window.height() - 2 * kInsetY));
-  picker->resize(size.expandedTo(picker->minimumSizeHint()));
-  picker->move(window.geometry().center() - picker->rect().center());
+  // A window of its own, wider than the palette's: centred over it, and kept on its screen.
+  const QRect screen = window.screen()->availableGeometry();
+  const QSize size = kSize.boundedTo(screen.size());
+  const QPoint corner = window.geometry().center() - QPoint(size.width() / 2, size.height() / 2);
+  picker->resize(size);
+  picker->move(std::clamp(corner.x(), screen.left(), screen.right() + 1 - size.width()),
+               std::clamp(corner.y(), screen.top(), screen.bottom() + 1 - size.height()));
   picker->show();
   return *picker;
 }

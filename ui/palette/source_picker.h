@@ -36,8 +36,9 @@ class SourcePicker final : public QDialog {
   ThemedButton* region_{};
 };
 
-// Opens the picker over `over`'s window, modal to it, sized to at most 640 × 520 points
-// and to the window less a margin; it deletes itself once closed. Main thread only.
+// Opens the picker, modal to `over`'s window, at 640 × 520 points (less on a smaller
+// screen), centred over that window and within its screen; it deletes itself once closed.
+// Main thread only.
 SourcePicker& showSourcePicker(std::shared_ptr<core::RecorderStore> store, QWidget& over);
 
 }  // namespace ui::palette::detail

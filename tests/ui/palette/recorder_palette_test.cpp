@@ -385,6 +385,7 @@ TEST_F(RecorderPaletteTest, ThePickerListsTheSourcesAndSelectsOne) {
   click(palette().sourceTile());
   SourcePicker* picker = openPicker();
   ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(picker->size(), QSize(640, 520)) << "its own size, not the palette's less a margin";
   ASSERT_EQ(picker->grid().tiles().size(), 2u);
   // Each tile in view asks for its thumbnail; a failed one keeps the placeholder and a slow
   // one keeps nobody waiting.

@@ -157,8 +157,8 @@ const Scene kManySources{.answers = [](FakeHost& host) {
 }};
 
 // At the window's size, as a user first sees them; the take just saved also in a taller
-// window, where the whole column shows without scrolling; the picker at the size it takes
-// over the palette's window.
+// window, where the whole column shows without scrolling; the picker at the size it opens
+// at.
 const screenshots::ShotRegistration kPalette("palette", [](const ui::AppLocalizations&) {
   const QSize window(420, 640);
   std::vector<screenshots::Shot> shots;
@@ -170,7 +170,7 @@ const screenshots::ShotRegistration kPalette("palette", [](const ui::AppLocaliza
            {"palette-saved", kSaved, Shown::palette, QSize(420, 780)},
            {"palette-walkthrough", kWalkthrough, Shown::palette, window},
            {"palette-walkthrough-granted", kWalkthroughGranted, Shown::palette, window},
-           {"palette-picker", kManySources, Shown::picker, QSize(340, 520)}}) {
+           {"palette-picker", kManySources, Shown::picker, QSize(640, 520)}}) {
     shots.push_back({name, std::make_unique<PaletteShot>(scene, shown), size});
   }
   return shots;
