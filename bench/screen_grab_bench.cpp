@@ -104,12 +104,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   windowFrame = *frame;
-  bench::registerSideBySide("grab", windowPicture, screenArea,
-                            [](benchmark::internal::Benchmark* run) {
-                              run->Unit(benchmark::kMicrosecond)->MinTime(2)->Repetitions(5);
-                            });
+  // Pairs taken in turn, the fastest of each side kept, so that a busy machine weighs on
+  // both alike.
+  for (int pair = 0; pair < 5; ++pair) {
+    bench::registerSideBySide("grab", windowPicture, screenArea,
+                              [](benchmark::internal::Benchmark* run) {
+                                run->Unit(benchmark::kMicrosecond)->MinTime(1);
+                              });
+  }
   benchmark::Initialize(&argc, argv);
-  bench::SideBySideReporter reporter(bench::KeptTime::median);
+  bench::SideBySideReporter reporter(bench::KeptTime::best);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n%-44s %10s %10s %8s\n", "one grab of a 1280x720 window (ms)", "ours",
               "baseline", "ratio");
