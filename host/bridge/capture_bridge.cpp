@@ -122,6 +122,10 @@ void CaptureBridge::sendAnnotateDismissed() { sendToApplication("annotateDismiss
 void CaptureBridge::sendRecordingFailed(const std::string& message) {
   sendToApplication("recordingFailed", engine::ValueMap{{"message", message}});
 }
+void CaptureBridge::sendTranscriptionProgress(const std::string& path, int percent) {
+  sendToApplication("transcriptionProgress",
+                    engine::ValueMap{{"path", path}, {"percent", engine::Value::integer(percent)}});
+}
 
 void CaptureBridge::sendToApplication(const char* method, engine::Value arguments) {
   // The answer is not needed; a failure (no handler installed yet) only reaches the log.

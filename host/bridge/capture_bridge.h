@@ -37,6 +37,8 @@ class CaptureBridge : public QObject {
   void sendAnnotateDismissed();
   // A recording's part could not be written; `message` says why.
   void sendRecordingFailed(const std::string& message);
+  // The transcription of the take at `path` has come `percent` (0 to 100) of the way.
+  void sendTranscriptionProgress(const std::string& path, int percent);
 
  private:
   using Row = void (CaptureBridge::*)(const engine::Value& arguments,

@@ -26,8 +26,13 @@ void CaptureBridge::transcribe(const engine::Value& arguments, engine::MethodRes
   auto path = arguments::transcribePath(arguments);
   if (!path) return replies::badArgs(result, messages::kTranscribeNeedsPath);
   if (!services_.speech) return replies::unavailable(result, "transcribe");
-  base::spawn(replies::whenDone(services_.speech->transcribe(std::move(*path)), std::move(result),
-                                error_code::kTranscribeFailed, replies::words));
+  TranscriptionProgress onProgress = [self = QPointer<CaptureBridge>(this),
+                                      take = *path](int percent) {
+    if (self) self->sendTranscriptionProgress(take, percent);
+  };
+  auto words = services_.speech->transcribe(std::move(*path), std::move(onProgress));
+  base::spawn(replies::whenDone(std::move(words), std::move(result), error_code::kTranscribeFailed,
+                                replies::words));
 }
 
 void CaptureBridge::sourceThumbnail(const engine::Value& arguments,

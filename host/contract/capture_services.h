@@ -198,6 +198,9 @@ struct WordTiming {
   std::int64_t endMs = 0;
 };
 
+// Told how far a transcription has come, in whole percent (0 to 100).
+using TranscriptionProgress = std::function<void(int percent)>;
+
 // On-device speech recognition.
 class SpeechService {
  public:
@@ -206,7 +209,10 @@ class SpeechService {
   // The recognised words of the file at `path`. A missing permission or recogniser throws
   // a CaptureError with the code "speech_denied" or "speech_unavailable" before the first
   // suspension, so that reply is sent at once; other failures answer "transcribe_failed".
-  virtual QCoro::Task<std::vector<WordTiming>> transcribe(std::string path) = 0;
+  // While the words are recognised, `onProgress` is told how far that has come, rising, a
+  // few times a second at most, and never once the task has completed.
+  virtual QCoro::Task<std::vector<WordTiming>> transcribe(std::string path,
+                                                          TranscriptionProgress onProgress) = 0;
 };
 
 // The plain backdrop that hides wallpaper and desktop icons while recording.

@@ -54,14 +54,21 @@ std::vector<bool> awaitAnswers(const std::vector<Recogniser>& recognisers,
 
 }  // namespace
 
-std::vector<std::vector<sphinx::Word>> recogniseSideBySide(std::span<const std::int16_t> samples,
-                                                          const std::vector<Utterance>& utterances,
-                                                          const RecogniserSetup& setup,
-                                                          const CancelFlag& cancel) {
+std::vector<std::vector<sphinx::Word>> recogniseSideBySide(
+    std::span<const std::int16_t> samples, const std::vector<Utterance>& utterances,
+    const RecogniserSetup& setup, const CancelFlag& cancel, const HeardShare& onHeard) {
   if (cancel.raised()) throw CaptureError(std::string(messages::kTranscriptionCancelled));
   std::vector<std::vector<sphinx::Word>> words(utterances.size());
   const std::vector<std::size_t> order = longestFirst(utterances);
   auto next = order.begin();
+  const auto length = [&](std::size_t index) {
+    return utterances[index].end - utterances[index].begin;
+  };
+  // How far the work has come is told by sound heard, not by utterances: they differ
+  // widely in length, and the longest go first.
+  std::size_t allSamples = 0;
+  for (std::size_t index = 0; index < utterances.size(); ++index) allSamples += length(index);
+  std::size_t heardSamples = 0;
   const auto hearNext = [&](Recogniser& recogniser) {
     recogniser.hearing = *next++;
     const Utterance& utterance = utterances[*recogniser.hearing];
@@ -86,6 +93,8 @@ std::vector<std::vector<sphinx::Word>> recogniseSideBySide(std::span<const std::
         Recogniser& recogniser = recognisers[i];
         if (!ready[i]) continue;
         words[*recogniser.hearing] = recogniser::receiveWords(recogniser.process.socket());
+        heardSamples += length(*recogniser.hearing);
+        if (onHeard) onHeard(double(heardSamples) / double(allSamples));
         recogniser.hearing.reset();
         if (next != order.end()) {
           hearNext(recogniser);

@@ -16,6 +16,7 @@
 #include "host/linux/cancel_flag.h"
 #include "host/linux/sphinx_decoder.h"
 #include "host/speech/speech_transcription.h"
+#include "host/speech/transcription_progress.h"
 
 namespace host {
 
@@ -103,7 +104,8 @@ SphinxSpeech::~SphinxSpeech() { ending_->raise(); }
 
 QCoro::Task<bool> SphinxSpeech::requestSpeechPermission() { co_return true; }
 
-QCoro::Task<std::vector<WordTiming>> SphinxSpeech::transcribe(std::string path) {
+QCoro::Task<std::vector<WordTiming>> SphinxSpeech::transcribe(std::string path,
+                                                              TranscriptionProgress onProgress) {
   const sphinx::Model model = sphinx::Model::inFolder(modelFolder_);
   if (!model.present()) {
     throw CaptureError(error_code::kSpeechUnavailable, std::string(messages::kSpeechUnavailable));
@@ -114,8 +116,11 @@ QCoro::Task<std::vector<WordTiming>> SphinxSpeech::transcribe(std::string path) 
   co_await places->claim();
   setup.processes += places->claimFree();
   const Places::Held held(places, setup.processes);
-  std::function<std::vector<WordTiming>()> job = [path = std::move(path), setup, ending] {
-    return transcribeFile(path, setup, *ending);
+  // Held here, on the main thread, until the words are in; the job only reaches it there.
+  const auto progress = std::make_shared<const TranscriptionProgress>(std::move(onProgress));
+  std::function<std::vector<WordTiming>()> job = [path = std::move(path), setup, ending,
+                                                   heard = progressOnMain(progress)] {
+    return transcribeFile(path, setup, *ending, heard);
   };
   co_return co_await engine::onBackground(std::move(job));
 }

@@ -40,7 +40,8 @@ class SphinxSpeech final : public SpeechService {
   // True: recognition runs on this computer and needs no one's leave.
   QCoro::Task<bool> requestSpeechPermission() override;
   // Throws CaptureError "speech_unavailable" at once when the model is missing.
-  QCoro::Task<std::vector<WordTiming>> transcribe(std::string path) override;
+  QCoro::Task<std::vector<WordTiming>> transcribe(std::string path,
+                                                  TranscriptionProgress onProgress) override;
 
  private:
   class Places;

@@ -22,14 +22,15 @@ bool heardAsVoice(const std::vector<bool>& voiced, std::size_t first, std::size_
 }  // namespace
 
 std::vector<WordTiming> transcribeFile(const std::filesystem::path& path,
-                                       const RecogniserSetup& setup, const CancelFlag& cancel) {
+                                       const RecogniserSetup& setup, const CancelFlag& cancel,
+                                       const HeardShare& onHeard) {
   const SpeechAudio audio = readSpeechAudio(path);
   const std::vector<Utterance> utterances = findUtterances(audio.samples, sphinx::kSampleRate);
   std::vector<WordTiming> words;
   if (utterances.empty()) return words;
   const std::span<const std::int16_t> samples(audio.samples);
   std::vector<std::vector<sphinx::Word>> heard =
-      recogniseSideBySide(samples, utterances, setup, cancel);
+      recogniseSideBySide(samples, utterances, setup, cancel, onHeard);
   const std::vector<bool> voiced = sphinx::voicedFrames(samples, setup.model);
   for (std::size_t i = 0; i < utterances.size(); ++i) {
     const std::size_t firstFrame = utterances[i].begin / sphinx::kFrameSamples;

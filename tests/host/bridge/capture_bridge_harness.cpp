@@ -81,8 +81,10 @@ class FakeSpeech final : public SpeechService {
  public:
   explicit FakeSpeech(std::shared_ptr<FakeWorld> world) : world_(std::move(world)) {}
   QCoro::Task<bool> requestSpeechPermission() override { co_return true; }
-  QCoro::Task<std::vector<WordTiming>> transcribe(std::string) override {
+  QCoro::Task<std::vector<WordTiming>> transcribe(std::string,
+                                                  TranscriptionProgress onProgress) override {
     if (world_->speechRefusalCode) throw CaptureError(*world_->speechRefusalCode, "refused");
+    for (int percent : world_->progress) onProgress(percent);
     co_return world_->words;
   }
 

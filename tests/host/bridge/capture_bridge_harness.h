@@ -71,6 +71,7 @@ struct FakeWorld {
   // Speech.
   std::optional<std::string> speechRefusalCode;
   std::vector<WordTiming> words;
+  std::vector<int> progress;  // percents told before the words
   // Clean desktop.
   std::vector<std::string> cleanDesktopCalls;
   std::optional<std::string> engageFailure;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -118,6 +119,8 @@ TEST(Transcription, WordsOfPaddedSpeechInOrderAfterTheSilence) {
   SpeechHarness harness;
   const Reply reply = harness.transcribe(take);
   ASSERT_EQ(reply.code, "") << reply.message.value_or("");
+  // The first report is never held back, so even a short take tells how far it came.
+  EXPECT_THAT(harness.bridge->hostCalls, ::testing::Contains("transcriptionProgress"));
   const ValueList& words = reply.value.get<ValueList>();
   ASSERT_GE(words.size(), 3u);
   std::int64_t previousStart = -1;
@@ -183,11 +186,21 @@ std::string describe(const std::vector<WordTiming>& words) {
 TEST(Transcription, SideBySideHearsTheSameWordsAndTimesAsOneRecogniser) {
   ScratchFolder folder;
   const auto take = speechTake(folder, sentencesWithPauses(6));
-  ASSERT_GE(findUtterances(readSpeechAudio(take).samples, sphinx::kSampleRate).size(), 4u);
+  const std::size_t utterances =
+      findUtterances(readSpeechAudio(take).samples, sphinx::kSampleRate).size();
+  ASSERT_GE(utterances, 4u);
   const CancelFlag never;
   const std::string alone = describe(transcribeFile(take, recognisers(1), never));
   EXPECT_FALSE(alone.empty());
-  EXPECT_EQ(describe(transcribeFile(take, recognisers(4), never)), alone);
+  std::vector<double> heard;
+  EXPECT_EQ(describe(transcribeFile(take, recognisers(4), never,
+                                    [&](double share) { heard.push_back(share); })),
+            alone);
+  // One share per utterance, rising to the whole.
+  ASSERT_EQ(heard.size(), utterances);
+  EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
+  EXPECT_GT(heard.front(), 0.0);
+  EXPECT_DOUBLE_EQ(heard.back(), 1.0);
 }
 
 // Every word the recogniser makes of the take, before any is left out.
