@@ -1,5 +1,7 @@
 #include "core/channels/capture_channel.h"
 
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "base/errors.h"
@@ -258,7 +260,10 @@ QCoro::Task<engine::ByteBuffer> MethodChannelCapture::thumbnail(std::string path
   co_return bytesOf(required(reply));
 }
 
-QCoro::Task<std::vector<WordTiming>> MethodChannelCapture::transcribeWords(std::string path) {
+QCoro::Task<std::vector<WordTiming>> MethodChannelCapture::transcribeWords(
+    std::string path, TranscriptionProgress onProgress) {
+  listenToHost();
+  const TranscriptionWatchers::Watch watch = transcriptions_.watch(path, std::move(onProgress));
   ValueMap arguments{{"path", path}};
   const Value reply = co_await channel_.invokeMethod("transcribe", std::move(arguments));
   std::vector<WordTiming> words;
@@ -288,28 +293,48 @@ QCoro::Task<std::vector<double>> MethodChannelCapture::audioPeaks(std::string pa
 void MethodChannelCapture::setHotkeyHandlers(std::function<void()> onToggle,
                                              std::function<void()> onPause,
                                              std::function<void()> onScrap) {
+  onToggle_ = std::move(onToggle);
+  onPause_ = std::move(onPause);
+  onScrap_ = std::move(onScrap);
+  listenToHost();
+}
+
+void MethodChannelCapture::listenToHost() {
+  if (std::exchange(listening_, true)) return;
   hostCalls_ = channel_.setMethodCallHandler(engine::MethodChannel::Handler(
-      [this, onToggle = std::move(onToggle), onPause = std::move(onPause),
-       onScrap = std::move(onScrap)](const engine::MethodCall& call,
-                                     engine::MethodResult result) {
+      [this](const engine::MethodCall& call, engine::MethodResult result) {
         // Answered before the callback runs, so the host never waits on the callback.
         result.success();
-        if (call.method == "hotkeyToggle") {
-          startCallback(onToggle, call.method);
-        } else if (call.method == "hotkeyPause") {
-          startCallback(onPause, call.method);
-        } else if (call.method == "hotkeyScrap") {
-          startCallback(onScrap, call.method);
-        } else if (call.method == "annotateDismissed") {
-          startCallback(onAnnotateDismissed_, call.method);
-        } else if (call.method == "recordingFailed" && onRecordingFailed_) {
-          const auto* arguments = call.arguments.asMap();
-          const auto* message = arguments ? arguments->find("message") : nullptr;
-          const std::string text =
-              message && message->asString() ? *message->asString() : std::string();
-          startCallback([this, text] { onRecordingFailed_(text); }, call.method);
-        }
+        handleHostCall(call);
       }));
+}
+
+void MethodChannelCapture::handleHostCall(const engine::MethodCall& call) {
+  const ValueMap* arguments = call.arguments.asMap();
+  const auto argument = [arguments](std::string_view key) -> const Value* {
+    return arguments ? arguments->find(key) : nullptr;
+  };
+  if (call.method == "hotkeyToggle") {
+    startCallback(onToggle_, call.method);
+  } else if (call.method == "hotkeyPause") {
+    startCallback(onPause_, call.method);
+  } else if (call.method == "hotkeyScrap") {
+    startCallback(onScrap_, call.method);
+  } else if (call.method == "annotateDismissed") {
+    startCallback(onAnnotateDismissed_, call.method);
+  } else if (call.method == "recordingFailed" && onRecordingFailed_) {
+    const Value* message = argument("message");
+    const std::string text = message && message->asString() ? *message->asString() : std::string();
+    startCallback([this, text] { onRecordingFailed_(text); }, call.method);
+  } else if (call.method == "transcriptionProgress") {
+    const Value* path = argument("path");
+    const Value* percent = argument("percent");
+    const std::optional<std::int64_t> whole = percent ? percent->asInt() : std::nullopt;
+    // A malformed report is dropped: it can only have come from a host at fault.
+    if (!path || !path->asString() || !whole || *whole < 0 || *whole > 100) return;
+    startCallback([&] { transcriptions_.report(*path->asString(), static_cast<int>(*whole)); },
+                  call.method);
+  }
 }
 
 void MethodChannelCapture::setOnAnnotateDismissed(std::function<void()> callback) {

@@ -8,6 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "core/channels/transcription_watchers.h"
 #include "core/model/storyboard.h"
 #include "core/model/word_timing.h"
 #include "engine/binary_messenger.h"
@@ -17,7 +18,8 @@
 // The application side of the capture channel: every capture service of the host
 // (permissions, sources, recording, overlays, clean desktop, window size, thumbnails,
 // transcription, export, audio peaks), and the host's calls back (hot keys, the closing of
-// the annotation overlay, a recording that could not be written). Main thread only.
+// the annotation overlay, a recording that could not be written, how far a transcription
+// has come). Main thread only.
 namespace core {
 
 inline constexpr const char* kCaptureChannelName = "brevanta/capture";
@@ -133,8 +135,10 @@ class CaptureChannel {
   // PNG bytes of the frame of `path` at `atMs`, at most `maxWidth` pixels wide.
   virtual QCoro::Task<engine::ByteBuffer> thumbnail(std::string path, std::int64_t atMs,
                                                     std::int64_t maxWidth = kThumbnailWidth) = 0;
-  // The recognised words of `path`, in the host's order.
-  virtual QCoro::Task<std::vector<WordTiming>> transcribeWords(std::string path) = 0;
+  // The recognised words of `path`, in the host's order. Until they are in, `onProgress`
+  // (when not empty) is told each report of how far the host has come with that take.
+  virtual QCoro::Task<std::vector<WordTiming>> transcribeWords(
+      std::string path, TranscriptionProgress onProgress = {}) = 0;
   // Renders the cut of `path` to `outPath`; `look` is the look map, or nothing for none.
   // Gives the path of the written file.
   virtual QCoro::Task<std::string> exportCut(std::string path, std::vector<RenderSpan> plan,
@@ -145,8 +149,10 @@ class CaptureChannel {
                                                       std::int64_t buckets) = 0;
 
   // Installs the one handler of the host's calls ("hotkeyToggle", "hotkeyPause",
-  // "hotkeyScrap", "annotateDismissed"), replacing an earlier one. Each call starts its
-  // callback and is answered at once; the callback's own work is not awaited.
+  // "hotkeyScrap", "annotateDismissed", "recordingFailed", "transcriptionProgress") when
+  // it is not yet installed, and sets the hot keys' callbacks, replacing earlier ones. Each
+  // call starts its callback and is answered at once; the callback's own work is not
+  // awaited. A transcription installs the handler too, so that its reports are heard.
   virtual void setHotkeyHandlers(std::function<void()> onToggle, std::function<void()> onPause,
                                  std::function<void()> onScrap) = 0;
   // Called for "annotateDismissed"; read when the call arrives, so it may be set before or
@@ -190,7 +196,8 @@ class MethodChannelCapture final : public CaptureChannel {
   QCoro::Task<engine::ByteBuffer> sourceThumbnail(CaptureSource source) override;
   QCoro::Task<engine::ByteBuffer> thumbnail(std::string path, std::int64_t atMs,
                                             std::int64_t maxWidth = kThumbnailWidth) override;
-  QCoro::Task<std::vector<WordTiming>> transcribeWords(std::string path) override;
+  QCoro::Task<std::vector<WordTiming>> transcribeWords(
+      std::string path, TranscriptionProgress onProgress = {}) override;
   QCoro::Task<std::string> exportCut(std::string path, std::vector<RenderSpan> plan,
                                      std::string outPath, std::optional<engine::ValueMap> look,
                                      RenderSources sources) override;
@@ -204,12 +211,19 @@ class MethodChannelCapture final : public CaptureChannel {
  private:
   // Sends a call whose reply value is not used.
   QCoro::Task<void> send(std::string method, engine::Value arguments = {});
+  void listenToHost();
+  void handleHostCall(const engine::MethodCall& call);
 
   engine::MethodChannel channel_;
   engine::Registration hostCalls_;
-  // Read by the installed handler when "annotateDismissed" or "recordingFailed" arrives.
+  bool listening_ = false;
+  // Read by the installed handler when the host's calls arrive.
+  std::function<void()> onToggle_;
+  std::function<void()> onPause_;
+  std::function<void()> onScrap_;
   std::function<void()> onAnnotateDismissed_;
   std::function<void(std::string)> onRecordingFailed_;
+  TranscriptionWatchers transcriptions_;
 };
 
 }  // namespace core

@@ -367,7 +367,12 @@ class StoryboardStore final : public base::ChangeNotifier,
   // Replaces the transcript with the host's recognition of the take's media, grouped into
   // cues. Failures are kept in `error`.
   QCoro::Task<void> transcribe();
-  bool transcribing() const { return transcribing_; }
+  bool transcribing() const { return transcription_.has_value(); }
+  // How far the running transcription has come, in whole percent, once the host has said;
+  // nothing when none runs.
+  std::optional<int> transcriptionPercent() const {
+    return transcription_ ? transcription_->percent : std::nullopt;
+  }
 
   // Suggestions for tightening the cut: filler-word cues that start in the cut, and gaps of
   // at least 1.5 s between cues, as ranges of the cut.
@@ -393,12 +398,17 @@ class StoryboardStore final : public base::ChangeNotifier,
   void cacheThumb(const ThumbKey& key, std::optional<engine::ByteBuffer> image);
   // Writes the peaks under "peaks" and saves.
   void storePeaks(const std::vector<double>& values);
+  void setTranscriptionPercent(int percent);
 
   bool peaksRequested_ = false;
   std::map<ThumbKey, std::optional<engine::ByteBuffer>> thumbs_;
   std::deque<ThumbKey> thumbInsertionOrder_;  // oldest first
   std::vector<BinSegment> bin_;
-  bool transcribing_ = false;
+  // Exists while a transcription runs.
+  struct RunningTranscription {
+    std::optional<int> percent;  // how far the host has said it has come
+  };
+  std::optional<RunningTranscription> transcription_;
   bool aiBusy_ = false;
 };
 

@@ -77,12 +77,16 @@ struct OutputRange {
 
 QCoro::Task<void> StoryboardStore::transcribe() {
   auto self = shared_from_this();
-  transcribing_ = true;
+  transcription_.emplace();
   error_.reset();
   notifyListeners();
   try {
     if (!co_await capture_->requestSpeechPermission()) throw base::Exception(kSpeechNotGranted);
-    const std::vector<WordTiming> words = co_await capture_->transcribeWords(mediaPath());
+    TranscriptionProgress onProgress = [store = weak_from_this()](int percent) {
+      if (const auto alive = store.lock()) alive->setTranscriptionPercent(percent);
+    };
+    const std::vector<WordTiming> words =
+        co_await capture_->transcribeWords(mediaPath(), std::move(onProgress));
     // The sidecar may have been replaced by an undo while the host listened: read it now.
     sidecar_->cues = cuesOver(groupWordsIntoCues(words), sidecar_->segments);
     ++cuesRevision_;
@@ -90,7 +94,13 @@ QCoro::Task<void> StoryboardStore::transcribe() {
   } catch (...) {
     error_ = UserMessage::fromCurrentFailure();
   }
-  transcribing_ = false;
+  transcription_.reset();
+  notifyListeners();
+}
+
+void StoryboardStore::setTranscriptionPercent(int percent) {
+  if (!transcription_ || transcription_->percent == percent) return;
+  transcription_->percent = percent;
   notifyListeners();
 }
 

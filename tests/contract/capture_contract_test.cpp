@@ -99,9 +99,12 @@ TEST_F(CaptureContractTest, ThumbnailsCarryTheirSourceWidthAndRegion) {
 
 TEST_F(CaptureContractTest, TranscriptionExportAndPeaksCarryTheirArgumentsAndResults) {
   world->words = {{"hello", 100, 400}, {"there", 450, 900}};
-  EXPECT_THAT(runTask(client.transcribeWords("/takes/a.mp4")),
+  world->progress = {30, 70};
+  std::vector<int> told;
+  EXPECT_THAT(runTask(client.transcribeWords("/takes/a.mp4", [&](int p) { told.push_back(p); })),
               ElementsAre(core::WordTiming{100, 400, "hello"},
                           core::WordTiming{450, 900, "there"}));
+  EXPECT_THAT(told, ElementsAre(30, 70));
 
   const engine::ValueMap look{{"ground", "#1f2a44"}, {"paddingPx", 48}, {"cornerRadiusPx", 12}};
   EXPECT_EQ(runTask(client.exportCut("/takes/a.mp4", {{0, 1000}, {2000, 2500}}, "/cuts/a.mp4", look,

@@ -155,6 +155,48 @@ TEST_F(StoryboardTranscriptTest, FailuresLeaveTheTranscriptAndShowTheirText) {
   EXPECT_EQ(std::count(captureHost.log().begin(), captureHost.log().end(), "transcribe"), 1);
 }
 
+TEST_F(StoryboardTranscriptTest, HoldsHowFarTheHostHasComeWithItsTakeUntilTheEnd) {
+  const std::string take = folder() + "/Take.mp4";
+  // The host's reports while it listens, and the percent the store holds after each.
+  const struct {
+    std::string path;
+    Value percent;
+    std::optional<int> held;
+  } reports[] = {
+      {take, 12, 12},
+      {folder() + "/Other.mp4", 50, 12},  // another take's transcription
+      {take, "60", 12},                   // not a number
+      {take, 61, 61},
+  };
+  const auto report = [&](const std::string& path, Value percent) {
+    captureHost.callApplication("transcriptionProgress",
+                                ValueMap{{"path", path}, {"percent", std::move(percent)}});
+  };
+  for (const bool succeeds : {true, false}) {
+    auto store = open();
+    auto task = store->transcribe();
+    EXPECT_EQ(store->transcriptionPercent(), std::nullopt) << "nothing said yet";
+    answerPermission(true);
+    auto call = captureHost.expectCall("transcribe");
+    ASSERT_TRUE(call);
+    for (const auto& r : reports) {
+      report(r.path, r.percent);
+      EXPECT_EQ(store->transcriptionPercent(), r.held) << toDebugString(r.percent);
+    }
+    if (succeeds) {
+      call->result.success(ValueList{word(100, 400, "Hi.")});
+    } else {
+      call->result.error("transcribe_failed", "No speech.");
+    }
+    runTask(std::move(task));
+    EXPECT_FALSE(store->transcribing());
+    EXPECT_EQ(store->transcriptionPercent(), std::nullopt) << "succeeds " << succeeds;
+    // A report that comes late belongs to no transcription.
+    report(take, 90);
+    EXPECT_EQ(store->transcriptionPercent(), std::nullopt);
+  }
+}
+
 class StoryboardSuggestionsTest : public testing_support::StoreTest {
  protected:
   std::shared_ptr<StoryboardStore> openWith(core::Sidecar take, std::vector<TranscriptCue> cues) {
