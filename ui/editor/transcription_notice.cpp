@@ -11,6 +11,13 @@
 
 namespace ui::editor::detail {
 
+QString transcriptionNote(const core::StoryboardStore& store) {
+  if (!store.transcribing()) return {};
+  const AppLocalizations& texts = l10n();
+  const std::optional<int> percent = store.transcriptionPercent();
+  return percent ? texts.benchTranscribingPercent(*percent) : texts.benchTranscribing();
+}
+
 TranscriptionNotice::TranscriptionNotice(std::shared_ptr<core::StoryboardStore> store,
                                          DrawerRib& rib, QWidget& rail, QObject* parent)
     : QObject(parent), store_(std::move(store)), rib_(rib), rail_(rail) {
@@ -31,7 +38,7 @@ void TranscriptionNotice::sync() {
     runningFrom_.reset();
   }
   rib_.setBusy(running);
-  rib_.setNote(running ? l10n().benchTranscribing() : QString());
+  rib_.setNote(transcriptionNote(*store_));
 }
 
 }  // namespace ui::editor::detail

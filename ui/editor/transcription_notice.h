@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <QObject>
+#include <QString>
 
 #include "core/editor/storyboard_store.h"
 #include "ui/kit/store_binding.h"
@@ -15,8 +16,12 @@ namespace ui::editor::detail {
 
 class DrawerRib;
 
+// How a running transcription is told: "Transcribing…", with how far it has come once the
+// host has said; empty while none runs.
+QString transcriptionNote(const core::StoryboardStore& store);
+
 // Shows a running transcription on the right rail's rib, where the eye is while the rail is
-// a closed drawer: the rib says "Transcribing…" and turns its spinner. A transcription that
+// a closed drawer: the rib tells its note and turns its spinner. A transcription that
 // ends with new lines while the rail is out of view marks the rib until the rail is shown.
 // The rib and the rail must outlive it. Main thread only.
 class TranscriptionNotice final : public QObject {

@@ -68,6 +68,10 @@ QString AppLocalizations::benchTighten(std::int64_t count) const {
   return fillTemplate(table_->benchTighten, {{"count", formatInteger(count)}});
 }
 
+QString AppLocalizations::benchTranscribingPercent(std::int64_t percent) const {
+  return fillTemplate(table_->benchTranscribingPercent, {{"percent", formatInteger(percent)}});
+}
+
 QString AppLocalizations::drivePublished(const QString& link) const {
   return fillTemplate(table_->drivePublished, {{"link", link}});
 }

@@ -34,6 +34,7 @@ class AppLocalizations {
   QString benchSilenceHeading(std::int64_t count) const;
   QString benchSilenceSub(const QString& seconds) const;
   QString benchTighten(std::int64_t count) const;
+  QString benchTranscribingPercent(std::int64_t percent) const;
   QString drivePublished(const QString& link) const;
   QString elapsedPaused(const QString& elapsed) const;
   QString handoffSubtitle(std::int64_t seconds) const;

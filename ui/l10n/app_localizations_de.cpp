@@ -146,6 +146,7 @@ const MessageTable appLocalizationsDe{
     .benchSilenceHeading = "{count} Pausen über 1,5 s",
     .benchSilenceSub = "{seconds} s insgesamt",
     .benchTighten = "Straffen · {count} gefunden",
+    .benchTranscribingPercent = "Transkribiere… {percent}\u00a0%",
     .drivePublished = "Veröffentlicht — Link kopiert: {link}",
     .elapsedPaused = "{elapsed} · pausiert",
     .handoffSubtitle = "{seconds} s Schnitt · die Originalaufnahme bleibt unverändert",

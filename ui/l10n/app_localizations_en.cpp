@@ -146,6 +146,7 @@ const MessageTable appLocalizationsEn{
     .benchSilenceHeading = "{count} silences over 1.5s",
     .benchSilenceSub = "{seconds}s total",
     .benchTighten = "Tighten · {count} found",
+    .benchTranscribingPercent = "Transcribing… {percent}%",
     .drivePublished = "Published — link copied: {link}",
     .elapsedPaused = "{elapsed} · paused",
     .handoffSubtitle = "{seconds}s cut · the original recording is untouched",

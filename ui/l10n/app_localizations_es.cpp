@@ -146,6 +146,7 @@ const MessageTable appLocalizationsEs{
     .benchSilenceHeading = "{count} silencios de más de 1,5 s",
     .benchSilenceSub = "{seconds} s en total",
     .benchTighten = "Ajustar · {count} encontrados",
+    .benchTranscribingPercent = "Transcribiendo… {percent}\u00a0%",
     .drivePublished = "Publicado — enlace copiado: {link}",
     .elapsedPaused = "{elapsed} · en pausa",
     .handoffSubtitle = "Montaje de {seconds} s · la grabación original queda intacta",

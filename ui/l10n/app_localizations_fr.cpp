@@ -146,6 +146,7 @@ const MessageTable appLocalizationsFr{
     .benchSilenceHeading = "{count} silences de plus de 1,5 s",
     .benchSilenceSub = "{seconds} s au total",
     .benchTighten = "Resserrer · {count} trouvés",
+    .benchTranscribingPercent = "Transcription en cours… {percent}\u00a0%",
     .drivePublished = "Publié — lien copié\u00a0: {link}",
     .elapsedPaused = "{elapsed} · en pause",
     .handoffSubtitle = "Montage de {seconds} s · l'enregistrement d'origine reste intact",

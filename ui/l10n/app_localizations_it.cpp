@@ -146,6 +146,7 @@ const MessageTable appLocalizationsIt{
     .benchSilenceHeading = "{count} silenzi oltre 1,5 s",
     .benchSilenceSub = "{seconds} s in totale",
     .benchTighten = "Stringi · {count} trovati",
+    .benchTranscribingPercent = "Trascrizione in corso… {percent}%",
     .drivePublished = "Pubblicato — link copiato: {link}",
     .elapsedPaused = "{elapsed} · in pausa",
     .handoffSubtitle = "Montaggio di {seconds} s · la registrazione originale resta intatta",

@@ -146,6 +146,7 @@ const MessageTable appLocalizationsJa{
     .benchSilenceHeading = "1.5秒を超える無音 {count}件",
     .benchSilenceSub = "合計 {seconds}秒",
     .benchTighten = "詰める · {count}件",
+    .benchTranscribingPercent = "文字起こし中… {percent}%",
     .drivePublished = "公開しました — リンクをコピー：{link}",
     .elapsedPaused = "{elapsed} · 一時停止中",
     .handoffSubtitle = "{seconds}秒のカット · 元の録画はそのままです",

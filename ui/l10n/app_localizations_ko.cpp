@@ -146,6 +146,7 @@ const MessageTable appLocalizationsKo{
     .benchSilenceHeading = "1.5초 넘는 무음 {count}개",
     .benchSilenceSub = "총 {seconds}초",
     .benchTighten = "다듬기 · {count}개 발견",
+    .benchTranscribingPercent = "받아쓰는 중… {percent}%",
     .drivePublished = "게시됨 — 링크 복사됨: {link}",
     .elapsedPaused = "{elapsed} · 일시 정지됨",
     .handoffSubtitle = "{seconds}초 컷 · 원본 녹화는 그대로입니다",

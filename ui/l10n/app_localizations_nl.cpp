@@ -146,6 +146,7 @@ const MessageTable appLocalizationsNl{
     .benchSilenceHeading = "{count} stiltes langer dan 1,5 s",
     .benchSilenceSub = "{seconds} s in totaal",
     .benchTighten = "Aanscherpen · {count} gevonden",
+    .benchTranscribingPercent = "Transcriberen… {percent}%",
     .drivePublished = "Gepubliceerd — link gekopieerd: {link}",
     .elapsedPaused = "{elapsed} · gepauzeerd",
     .handoffSubtitle = "Montage van {seconds} s · de originele opname blijft onaangeroerd",

@@ -146,6 +146,7 @@ const MessageTable appLocalizationsPl{
     .benchSilenceHeading = "Cisze dłuższe niż 1,5 s: {count}",
     .benchSilenceSub = "łącznie {seconds} s",
     .benchTighten = "Zagęść · znaleziono {count}",
+    .benchTranscribingPercent = "Transkrybowanie… {percent}%",
     .drivePublished = "Opublikowano — skopiowano link: {link}",
     .elapsedPaused = "{elapsed} · wstrzymano",
     .handoffSubtitle = "Montaż {seconds} s · oryginalne nagranie pozostaje nietknięte",

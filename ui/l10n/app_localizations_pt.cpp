@@ -146,6 +146,7 @@ const MessageTable appLocalizationsPt{
     .benchSilenceHeading = "{count} silêncios acima de 1,5 s",
     .benchSilenceSub = "{seconds} s no total",
     .benchTighten = "Enxugar · {count} encontrados",
+    .benchTranscribingPercent = "Transcrevendo… {percent}%",
     .drivePublished = "Publicado — link copiado: {link}",
     .elapsedPaused = "{elapsed} · em pausa",
     .handoffSubtitle = "Corte de {seconds} s · a gravação original fica intacta",

@@ -146,6 +146,7 @@ const MessageTable appLocalizationsZh{
     .benchSilenceHeading = "{count} 处超过 1.5 秒的静音",
     .benchSilenceSub = "共 {seconds} 秒",
     .benchTighten = "紧凑 · 找到 {count} 处",
+    .benchTranscribingPercent = "正在转写… {percent}%",
     .drivePublished = "已发布 — 链接已复制：{link}",
     .elapsedPaused = "{elapsed} · 已暂停",
     .handoffSubtitle = "{seconds} 秒剪辑 · 原始录制保持不变",

@@ -152,6 +152,7 @@ namespace ui {
   X(benchSilenceHeading) \
   X(benchSilenceSub) \
   X(benchTighten) \
+  X(benchTranscribingPercent) \
   X(drivePublished) \
   X(elapsedPaused) \
   X(handoffSubtitle) \

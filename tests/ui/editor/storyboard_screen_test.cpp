@@ -350,6 +350,13 @@ TEST_F(StoryboardScreenTest, ATranscriptionShowsOnTheClosedRailsRibAndItsNewLine
     call->result.success(engine::Value(true));
   }
   if (auto call = captureHost.expectCall("transcribe")) {
+    // How far the host has come shows on both as soon as it says.
+    captureHost.callApplication("transcriptionProgress",
+                                engine::ValueMap{{"path", store->mediaPath()}, {"percent", 42}});
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return rib->accessibleDescription() == texts.benchTranscribingPercent(42); }));
+    EXPECT_EQ(screen->findChild<QTabBar*>()->tabText(0), texts.benchTranscribingPercent(42));
+    EXPECT_NE(rib->grab().toImage(), running);
     call->result.success(engine::ValueList{engine::ValueMap{
         {"startMs", engine::Value::integer(500)}, {"endMs", engine::Value::integer(900)},
         {"text", "Hello."}}});

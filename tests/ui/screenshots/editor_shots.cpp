@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -110,11 +111,18 @@ const screenshots::ShotRegistration kEditor("editor", [](const AppLocalizations&
                    editorScreen([](core::StoryboardStore& store) { store.toggleShowDeleted(); }),
                    QSize(1100, 740)});
 
-  // A transcription running, told on the rail's rib and tab, and an error under the reel
-  // beside the rail's open drawer.
+  // A transcription running, told with how far it has come on the rail's rib and tab, and an
+  // error under the reel beside the rail's open drawer.
   auto transcribing = editorScreen([](core::StoryboardStore& store) {
+    testing_support::FakeHost& host = world().host.captureHost();
+    const auto asked = [&] {
+      return std::count(host.log().begin(), host.log().end(), "transcribe");
+    };
+    const auto askedBefore = asked();
     base::spawn(store.transcribe(), "transcribe");
-    QCoreApplication::processEvents();
+    testing_support::processEventsUntil([&] { return asked() > askedBefore; });
+    host.callApplication("transcriptionProgress",
+                         engine::ValueMap{{"path", store.mediaPath()}, {"percent", 42}});
     // A split on a seam fails.
     store.setPlayhead(21000);
     store.splitHere();

@@ -45,9 +45,8 @@ RailTabs::RailTabs(QWidget* parent) : QTabBar(parent) {
           }, "rail tab"));
 }
 
-void RailTabs::setTranscribing(bool transcribing) {
-  const AppLocalizations& texts = l10n();
-  const QString label = transcribing ? texts.benchTranscribing() : texts.benchTranscriptTab();
+void RailTabs::setTranscriptionNote(const QString& note) {
+  const QString label = note.isEmpty() ? l10n().benchTranscriptTab() : note;
   if (tabText(kTranscript) != label) setTabText(kTranscript, label);
 }
 

@@ -16,8 +16,9 @@ class RailTabs final : public QTabBar {
   explicit RailTabs(QWidget* parent);
 
   void setShowSuggestions(bool showSuggestions);
-  // While the take is transcribed, the transcript's tab says so in place of its name.
-  void setTranscribing(bool transcribing);
+  // While the take is transcribed, the transcript's tab shows `note` in place of its name;
+  // an empty note gives the name back.
+  void setTranscriptionNote(const QString& note);
   void setOnTab(std::function<void(bool)> onTab) { onTab_ = std::move(onTab); }
 
  protected:

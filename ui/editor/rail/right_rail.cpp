@@ -9,6 +9,7 @@
 #include "ui/editor/rail/rail_tabs.h"
 #include "ui/editor/rail/suggestions.h"
 #include "ui/editor/rail/transcript.h"
+#include "ui/editor/transcription_notice.h"
 #include "ui/kit/appearance.h"
 
 namespace ui::editor::detail {
@@ -81,7 +82,7 @@ void RightRail::setOnSelectCue(std::function<void(std::optional<CueSelection>)> 
 }
 
 void RightRail::sync() {
-  tabs_->setTranscribing(store_->transcribing());
+  tabs_->setTranscriptionNote(transcriptionNote(*store_));
   // Only the tab in view follows the store; the other catches up when it is shown.
   if (showSuggestions_) {
     suggestions_->sync();
