@@ -9,6 +9,8 @@
 //   media_tool probe FILE [TIMES]      opens and probes a file as every reader of a take does,
 //                                      TIMES times (1) so that our start-up weighs little
 //   media_tool peaks FILE BUCKETS
+//   media_tool record-like SOURCE TAKE  writes SOURCE's picture and sound as the recorder
+//                                      writes a take (the benchmarks' recorded takes)
 //   media_tool help        (does nothing else: the benchmarks time the start-up with it)
 #include <cstdio>
 #include <exception>
@@ -21,6 +23,7 @@
 #include "host/media/audio_peaks.h"
 #include "host/media/exporter.h"
 #include "host/recorder/recorder_settle.h"
+#include "tests/host/media/recorded_take.h"
 
 namespace {
 
@@ -29,7 +32,8 @@ int usage() {
              "       media_tool concat TARGET PART...\n"
              "       media_tool settle TARGET PART...\n"
              "       media_tool probe FILE [TIMES]\n"
-             "       media_tool peaks FILE BUCKETS\n",
+             "       media_tool peaks FILE BUCKETS\n"
+             "       media_tool record-like SOURCE TAKE\n",
              stderr);
   return 2;
 }
@@ -88,6 +92,12 @@ int peaks(const std::vector<std::string>& args) {
   return 0;
 }
 
+int recordLike(const std::vector<std::string>& args) {
+  if (args.size() != 2) return usage();
+  media_fixtures::recordLike(args[0], args[1]);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,6 +111,7 @@ int main(int argc, char** argv) {
     if (command == "settle") return settle(args);
     if (command == "probe") return probe(args);
     if (command == "peaks") return peaks(args);
+    if (command == "record-like") return recordLike(args);
     if (command == "help") return usage() == 2 ? 0 : 1;
     return usage();
   } catch (const std::exception& failure) {
