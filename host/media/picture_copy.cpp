@@ -108,7 +108,7 @@ class PictureCopy::SpanReader {
 
 PictureCopy::PictureCopy(const Composition& composition, const CompositionTrack& track, VideoFormat format)
     : walk_(composition, track, format.frameRate),
-      format_(format),
+      settings_(recordingVideoSettings(format.width, format.height, format.frameRate)),
       parameters_(track.segments.front().stream().parameters),
       configuration_(configurationOf(track, format)),
       pictures_(composition, track, format) {
@@ -119,7 +119,10 @@ PictureCopy::~PictureCopy() = default;
 
 ff::PacketPtr PictureCopy::next() {
   while (ready_.empty() && nextFrame_ < walk_.count()) place(nextFrame_++);
-  if (ready_.empty()) endPiece();
+  if (ready_.empty()) {
+    settleHeld(true);
+    endPiece();
+  }
   if (ready_.empty()) return nullptr;
   ff::PacketPtr packet = std::move(ready_.front());
   ready_.pop_front();
@@ -129,45 +132,82 @@ ff::PacketPtr PictureCopy::next() {
 void PictureCopy::place(std::int64_t frame) {
   const FrameWalk::Position position = walk_.at(frame);
   if (position.segment != readerSegment_) {
+    settleHeld(false);
     reader_.reset();
     readerSegment_ = position.segment;
     copying_ = false;
     lastCopied_ = -1;
   }
+  const AVPacket* due = nullptr;
   if (position.segment != nullptr) {
     if (!reader_) reader_ = std::make_unique<SpanReader>(*position.segment, position.sourceMs);
-    const AVPacket* due = reader_->packetAt(position);
-    if (due != nullptr) {
-      // A copied frame refers to the one decoded before it: copying goes on only with the
-      // next frame of the source; a frame shown again (the source held it longer) or one
-      // passed over ends it until a frame that needs nothing before it.
-      const std::int64_t number = reader_->number();
-      if ((copying_ && number == lastCopied_ + 1) ||
-          (number != lastCopied_ && h264::beginsSequence(bytesOf(*due), configuration_.nalLengthSize))) {
-        endPiece();
-        copying_ = true;
-        lastCopied_ = number;
-        ff::PacketPtr packet = reader_->take();
-        packet->pts = packet->dts = frame;
-        packet->pos = -1;
-        emit(std::move(packet));
-        ++copiedFrames_;
-        return;
-      }
-    }
+    due = reader_->packetAt(position);
   }
-  copying_ = false;
-  encode(frame);
+  // A copied frame refers to the one decoded before it: copying goes on only with the
+  // source's next frame. A frame shown again (the source held it longer) or one passed
+  // over ends it until a frame that needs nothing before it, which is not copied right
+  // after an encoded one of that kind: two IDR pictures in a row must tell themselves
+  // apart (idr_pic_id), and neither the encoder nor the source chose theirs for that.
+  const std::int64_t number = due != nullptr ? reader_->number() : -1;
+  const bool continues = due != nullptr && copying_ && number == lastCopied_ + 1;
+  settleHeld(continues);
+  const bool idr = due != nullptr && h264::beginsSequence(bytesOf(*due), configuration_.nalLengthSize);
+  if (continues || (idr && number != lastCopied_ && !pieceEndsOnIdr())) {
+    copy(frame, number, idr);
+  } else {
+    copying_ = false;
+    encode(frame);
+  }
+}
+
+void PictureCopy::copy(std::int64_t frame, std::int64_t number, bool idr) {
+  ff::PacketPtr packet = reader_->take();
+  packet->pts = packet->dts = frame;
+  packet->pos = -1;
+  packet->duration = 1;
+  copying_ = true;
+  lastCopied_ = number;
+  if (idr) {
+    held_.emplace(Held{std::move(packet), frame});
+  } else {
+    ready_.push_back(std::move(packet));
+    ++copiedFrames_;
+  }
+}
+
+void PictureCopy::settleHeld(bool keep) {
+  if (!held_) return;
+  Held held = std::move(*held_);
+  held_.reset();
+  if (keep) {
+    endPiece();
+    ready_.push_back(std::move(held.packet));
+    ++copiedFrames_;
+  } else {
+    // The frame after it is encoded or starts another sequence: this one is encoded too,
+    // within the piece before it where there is one.
+    copying_ = false;
+    encode(held.frame);
+  }
+}
+
+bool PictureCopy::pieceEndsOnIdr() const {
+  return encoder_ && (pieceFrames_ - 1) % settings_.keyframeInterval == 0;
 }
 
 void PictureCopy::encode(std::int64_t frame) {
   if (!encoder_) {
     encoder_.emplace(openEncoder());
+    pieceFrames_ = 0;
     pictures_.skipTo(frame);
   }
   const ff::FramePtr picture = pictures_.next();
   if (picture == nullptr || picture->pts != frame) throw ff::Error("Cannot find the frame to encode");
+  // Keyframes only where the keyframe interval puts them, so that whether a piece ends on
+  // one follows from its length.
+  picture->pict_type = pieceFrames_ % settings_.keyframeInterval == 0 ? AV_PICTURE_TYPE_NONE : AV_PICTURE_TYPE_P;
   encoder_->send(picture.get());
+  ++pieceFrames_;
   while (encoder_->receive(*encoded_)) emitEncoded(*encoded_);
   ++encodedFrames_;
 }
@@ -180,8 +220,7 @@ void PictureCopy::endPiece() {
 }
 
 ff::Encoder PictureCopy::openEncoder() const {
-  ff::Encoder encoder = ff::Encoder::openH264(
-      recordingVideoSettings(format_.width, format_.height, format_.frameRate));
+  ff::Encoder encoder = ff::Encoder::openH264(settings_);
   const AVCodecContext& context = *encoder.context();
   const h264::ParameterSets made = h264::parameterSetsOf(
       {context.extradata, static_cast<std::size_t>(std::max(0, context.extradata_size))});
@@ -197,13 +236,9 @@ void PictureCopy::emitEncoded(const AVPacket& packet) {
   ff::check(av_new_packet(converted.get(), static_cast<int>(sample.size())), "Cannot allocate a packet");
   std::memcpy(converted->data, sample.data(), sample.size());
   converted->pts = converted->dts = packet.pts;
+  converted->duration = 1;
   converted->flags = packet.flags;
-  emit(std::move(converted));
-}
-
-void PictureCopy::emit(ff::PacketPtr packet) {
-  packet->duration = 1;
-  ready_.push_back(std::move(packet));
+  ready_.push_back(std::move(converted));
 }
 
 }  // namespace host

@@ -26,7 +26,8 @@ namespace host {
 // and the encoded frames decode as one stream. Where the timeline shows a source frame
 // twice (the source held it longer) or passes one over, the frames from there to the
 // source's next IDR picture are encoded too: the output has every frame of a full
-// re-encode, at the same times.
+// re-encode, at the same times. No two IDR pictures follow each other: an IDR picture
+// that would is encoded as part of the piece around it.
 //
 // Packets come in decoding order, which is also their presentation order; their
 // timestamps count frames of the format's rate. Not movable; one thread at a time.
@@ -53,19 +54,27 @@ class PictureCopy {
 
  private:
   class SpanReader;
+  // A copied IDR picture, kept back until the frame after it shows whether it may stay.
+  struct Held {
+    ff::PacketPtr packet;
+    std::int64_t frame = 0;
+  };
 
-  // Puts frame `frame` of the walk into the output: copies its source frame, lets the
-  // last copied one last longer, or encodes it.
+  // Puts frame `frame` of the walk into the output: copies its source frame or encodes it.
   void place(std::int64_t frame);
+  void copy(std::int64_t frame, std::int64_t number, bool idr);
+  // Keeps the held frame (the copy goes on after it) or encodes it in its place.
+  void settleHeld(bool keep);
   void encode(std::int64_t frame);
+  // Whether the last frame sent to the encoder is an IDR picture.
+  bool pieceEndsOnIdr() const;
   // Drains the encoder of the piece under way, if any, into the output.
   void endPiece();
   ff::Encoder openEncoder() const;
   void emitEncoded(const AVPacket& packet);
-  void emit(ff::PacketPtr packet);
 
   FrameWalk walk_;
-  VideoFormat format_;
+  ff::H264Settings settings_;  // of every encoded piece
   std::shared_ptr<const AVCodecParameters> parameters_;
   h264::DecoderConfiguration configuration_;
   VideoTimeline pictures_;  // the frames the encoded pieces show
@@ -75,7 +84,9 @@ class PictureCopy {
   std::unique_ptr<SpanReader> reader_;  // of readerSegment_, once opened
   bool copying_ = false;
   std::int64_t lastCopied_ = -1;  // the reader's number of the last copied packet
+  std::optional<Held> held_;
   std::optional<ff::Encoder> encoder_;  // of the piece being encoded
+  std::int64_t pieceFrames_ = 0;        // frames sent to encoder_
   ff::PacketPtr encoded_ = ff::allocatePacket();
   std::deque<ff::PacketPtr> ready_;  // made, not yet handed out
   std::int64_t copiedFrames_ = 0;

@@ -120,6 +120,25 @@ TEST(FrameCopy, AFrameTheTakeHoldsLongerIsShownAsOftenAsInTheFullReencode) {
   EXPECT_EQ(media_fixtures::decodeErrors(out), "");
 }
 
+TEST(FrameCopy, NoTwoIdrPicturesFollowEachOther) {
+  ScratchFolder folder;
+  const auto take = recordedTake(folder, "take", {.seconds = 5, .pattern = "testsrc2"});
+  const auto bin = recordedTake(folder, "bin", {.seconds = 3, .pattern = "testsrc"});
+  // Take 59-74: a head of one frame before the keyframe at 60, which is encoded too, and
+  // so is the rest of the span; take 117-120: its last frame the keyframe at 120, encoded
+  // since the next span starts on one; bin 60-74, copied.
+  const std::vector<Span> spans{{std::nullopt, 1977, 2510}, {std::nullopt, 3910, 4043}, {bin, 2010, 2510}};
+  const auto out = folder / "out.mp4";
+  testing_support::LogCapture log;
+  Exporter::exportCut(take, spans, out, std::nullopt);
+  EXPECT_TRUE(log.contains("(15 frames copied, 20 encoded)")) << testing::PrintToString(log.lines());
+  EXPECT_EQ(media_fixtures::keyframeNumbers(out), (std::vector<int>{0, 20}));
+  const auto full = folder / "full.mp4";
+  renderComposition(Exporter::buildComposition(take, spans), std::nullopt, full, IndexPlacement::front);
+  EXPECT_EQ(media_fixtures::frameTimes(out), media_fixtures::frameTimes(full));
+  EXPECT_EQ(media_fixtures::decodeErrors(out), "");
+}
+
 TEST(FrameCopy, ReencodesTheWholeCutWhereItsPictureCannotBeCopied) {
   ScratchFolder folder;
   const auto take = recordedTake(folder, "take", {.seconds = 3, .pattern = "testsrc2"});
