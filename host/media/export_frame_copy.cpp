@@ -14,8 +14,11 @@
 namespace host {
 namespace {
 
-// Packets in flight from each stream's thread to the muxer.
-constexpr std::size_t kQueuedPackets = 64;
+// Packets in flight from each stream's thread to the muxer. Each thread runs ahead while
+// the other is slow, the sound while a head is encoded and the picture while the sound of
+// a long copied stretch is: about ten seconds of 1080p picture, a minute of sound.
+constexpr std::size_t kQueuedPictures = 300;
+constexpr std::size_t kQueuedSounds = 3000;
 
 }  // namespace
 
@@ -37,11 +40,11 @@ FrameCopyCount copyFramesOfComposition(const Composition& composition,
   muxer.begin(muxerOptions(index));
 
   // The picture and the sound each on a thread of their own; this one writes.
-  PacketProducer pictures([&] { return picture.next(); }, kQueuedPackets);
+  PacketProducer pictures([&] { return picture.next(); }, kQueuedPictures);
   streams.front().next = [&] { return pictures.next(); };
   std::optional<PacketProducer> sounds;
   if (sound) {
-    sounds.emplace([&] { return sound->next(); }, kQueuedPackets);
+    sounds.emplace([&] { return sound->next(); }, kQueuedSounds);
     streams.back().next = [&] { return sounds->next(); };
   }
   writeInterleaved(muxer, std::move(streams));
