@@ -1,6 +1,7 @@
 // Exports without a look copy the picture of takes made with the recorder's settings
 // from each span's first keyframe on and encode only the frames before it.
-#include <cstdio>
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -26,6 +27,32 @@ using media_fixtures::ScratchFolder;
 std::filesystem::path recordedTake(const ScratchFolder& folder, const std::string& name, Clip clip) {
   clip.keyframeEvery = 300;
   return recordLike(makeClip(folder / (name + "-source.mp4"), clip), folder / (name + ".mp4"));
+}
+
+// The cut of `spans` exported without a look, beside the full re-encode of the same cut.
+struct Exported {
+  std::filesystem::path out;
+  std::filesystem::path full;
+  std::vector<std::string> log;  // of the export
+};
+
+// Exports the cut, checks that it has the full re-encode's frames at the same times and
+// decodes without a word, and keeps both files.
+Exported exportBesideFullReencode(const ScratchFolder& folder, const std::filesystem::path& take,
+                                  const std::vector<Span>& spans) {
+  Exported exported{folder / "out.mp4", folder / "full.mp4", {}};
+  testing_support::LogCapture log;
+  Exporter::exportCut(take, spans, exported.out, std::nullopt);
+  exported.log = log.lines();
+  renderComposition(Exporter::buildComposition(take, spans), std::nullopt, exported.full, IndexPlacement::front);
+  EXPECT_EQ(media_fixtures::frameTimes(exported.out), media_fixtures::frameTimes(exported.full));
+  EXPECT_EQ(media_fixtures::decodeErrors(exported.out), "");
+  return exported;
+}
+
+bool logged(const Exported& exported, const std::string& text) {
+  return std::any_of(exported.log.begin(), exported.log.end(),
+                     [&](const std::string& line) { return line.find(text) != std::string::npos; });
 }
 
 // The output's frames beside the reference's, one PSNR (dB, infinite when equal) each.
@@ -60,18 +87,10 @@ TEST(FrameCopy, CopiesEachSpanFromItsFirstKeyframeAndEncodesOnlyTheFramesBefore)
   // starts a third of a frame after a frame begins, so that it shows that frame.
   const std::vector<Span> spans{{std::nullopt, 510, 2510}, {std::nullopt, 2010, 2610}, {voice, 0, 1000},
                                 {bin, 1010, 3010}, {std::nullopt, 4110, 5010}};
-  const auto out = folder / "out.mp4";
-  testing_support::LogCapture log;
-  Exporter::exportCut(take, spans, out, std::nullopt);
-  EXPECT_TRUE(log.contains("export: picture copied from each span's first keyframe on (63 frames copied, 132 encoded)"))
-      << testing::PrintToString(log.lines());
-  EXPECT_EQ(media_fixtures::decodeErrors(out), "");
-
-  // The frames and timestamps of the full re-encode, and its very sound.
-  const auto full = folder / "full.mp4";
-  renderComposition(Exporter::buildComposition(take, spans), std::nullopt, full, IndexPlacement::front);
-  const std::vector<double> times = media_fixtures::frameTimes(out);
-  EXPECT_EQ(times, media_fixtures::frameTimes(full));
+  const Exported exported = exportBesideFullReencode(folder, take, spans);
+  EXPECT_TRUE(logged(exported, "export: picture copied from each span's first keyframe on (63 frames copied, 132 encoded)"))
+      << testing::PrintToString(exported.log);
+  const std::vector<double> times = media_fixtures::frameTimes(exported.out);
   ASSERT_EQ(times.size(), 195u);
   for (std::size_t frame = 0; frame < times.size(); ++frame) {
     EXPECT_NEAR(times[frame], frame / 30.0, 1e-3) << "the take's own rate, not its average";
@@ -79,7 +98,7 @@ TEST(FrameCopy, CopiesEachSpanFromItsFirstKeyframeAndEncodesOnlyTheFramesBefore)
   const auto soundDigest = [](const std::filesystem::path& file) {
     return media_fixtures::ffmpeg({"-i", file.string(), "-map", "0:a", "-c", "copy", "-f", "md5", "-"});
   };
-  EXPECT_EQ(soundDigest(out), soundDigest(full));
+  EXPECT_EQ(soundDigest(exported.out), soundDigest(exported.full)) << "the full re-encode's very sound";
 
   // Copied frames decode exactly to the source's; encoded ones come close.
   const std::string reference =
@@ -87,7 +106,7 @@ TEST(FrameCopy, CopiesEachSpanFromItsFirstKeyframeAndEncodesOnlyTheFramesBefore)
       "color=c=black:s=320x240:r=30:d=1,format=yuv420p[s2];[2:v]trim=start_frame=30:end_frame=90[s3];"
       "[c]trim=start_frame=123:end_frame=150[s4];"
       "[s0][s1][s2][s3][s4]concat=n=5:v=1:a=0,setpts=N/30/TB[ref]";
-  const auto psnr = framePsnr(out, {take.string(), bin.string()}, reference, folder / "psnr.log");
+  const auto psnr = framePsnr(exported.out, {take.string(), bin.string()}, reference, folder / "psnr.log");
   ASSERT_EQ(psnr.size(), 195u);
   for (std::size_t frame = 0; frame < psnr.size(); ++frame) {
     const bool copied = (frame >= 45 && frame < 78) || (frame >= 138 && frame < 168);
@@ -109,15 +128,8 @@ TEST(FrameCopy, AFrameTheTakeHoldsLongerIsShownAsOftenAsInTheFullReencode) {
   const auto take = recordLike(source, folder / "take.mp4");
   ASSERT_EQ(media_fixtures::keyframeNumbers(take), (std::vector<int>{0, 60}));
 
-  const std::vector<Span> spans{{std::nullopt, 510, 3510}};
-  const auto out = folder / "out.mp4";
-  testing_support::LogCapture log;
-  Exporter::exportCut(take, spans, out, std::nullopt);
-  EXPECT_TRUE(log.contains("export: picture copied")) << testing::PrintToString(log.lines());
-  const auto full = folder / "full.mp4";
-  renderComposition(Exporter::buildComposition(take, spans), std::nullopt, full, IndexPlacement::front);
-  EXPECT_EQ(media_fixtures::frameTimes(out), media_fixtures::frameTimes(full));
-  EXPECT_EQ(media_fixtures::decodeErrors(out), "");
+  const Exported exported = exportBesideFullReencode(folder, take, {{std::nullopt, 510, 3510}});
+  EXPECT_TRUE(logged(exported, "export: picture copied")) << testing::PrintToString(exported.log);
 }
 
 TEST(FrameCopy, NoTwoIdrPicturesFollowEachOther) {
@@ -127,16 +139,10 @@ TEST(FrameCopy, NoTwoIdrPicturesFollowEachOther) {
   // Take 59-74: a head of one frame before the keyframe at 60, which is encoded too, and
   // so is the rest of the span; take 117-120: its last frame the keyframe at 120, encoded
   // since the next span starts on one; bin 60-74, copied.
-  const std::vector<Span> spans{{std::nullopt, 1977, 2510}, {std::nullopt, 3910, 4043}, {bin, 2010, 2510}};
-  const auto out = folder / "out.mp4";
-  testing_support::LogCapture log;
-  Exporter::exportCut(take, spans, out, std::nullopt);
-  EXPECT_TRUE(log.contains("(15 frames copied, 20 encoded)")) << testing::PrintToString(log.lines());
-  EXPECT_EQ(media_fixtures::keyframeNumbers(out), (std::vector<int>{0, 20}));
-  const auto full = folder / "full.mp4";
-  renderComposition(Exporter::buildComposition(take, spans), std::nullopt, full, IndexPlacement::front);
-  EXPECT_EQ(media_fixtures::frameTimes(out), media_fixtures::frameTimes(full));
-  EXPECT_EQ(media_fixtures::decodeErrors(out), "");
+  const Exported exported =
+      exportBesideFullReencode(folder, take, {{std::nullopt, 1977, 2510}, {std::nullopt, 3910, 4043}, {bin, 2010, 2510}});
+  EXPECT_TRUE(logged(exported, "(15 frames copied, 20 encoded)")) << testing::PrintToString(exported.log);
+  EXPECT_EQ(media_fixtures::keyframeNumbers(exported.out), (std::vector<int>{0, 20}));
 }
 
 TEST(FrameCopy, ReencodesTheWholeCutWhereItsPictureCannotBeCopied) {
