@@ -3,6 +3,9 @@
 // beside their command-line baselines.
 //
 //   media_tool export TAKE OUT GROUND|- PADDING RADIUS IN:OUT[:FILE]...
+//   media_tool reencode TAKE OUT IN:OUT[:FILE]...   the export without a look with every
+//                                      frame encoded: the way taken when the picture
+//                                      cannot be copied
 //   media_tool concat TARGET PART...
 //   media_tool settle TARGET PART...   the stop's work once capture has ended; prints the
 //                                      take's duration
@@ -21,6 +24,7 @@
 #include "host/linux/ff_error.h"
 #include "host/linux/ff_input.h"
 #include "host/media/audio_peaks.h"
+#include "host/media/export_render.h"
 #include "host/media/exporter.h"
 #include "host/recorder/recorder_settle.h"
 #include "tests/host/media/recorded_take.h"
@@ -29,6 +33,7 @@ namespace {
 
 int usage() {
   std::fputs("usage: media_tool export TAKE OUT GROUND|- PADDING RADIUS IN:OUT[:FILE]...\n"
+             "       media_tool reencode TAKE OUT IN:OUT[:FILE]...\n"
              "       media_tool concat TARGET PART...\n"
              "       media_tool settle TARGET PART...\n"
              "       media_tool probe FILE [TIMES]\n"
@@ -36,6 +41,22 @@ int usage() {
              "       media_tool record-like SOURCE TAKE\n",
              stderr);
   return 2;
+}
+
+// IN:OUT[:FILE] arguments as spans; nothing when one is malformed.
+std::optional<std::vector<host::Span>> spansOf(std::vector<std::string>::const_iterator begin,
+                                               std::vector<std::string>::const_iterator end) {
+  std::vector<host::Span> spans;
+  for (auto argument = begin; argument != end; ++argument) {
+    const auto colon = argument->find(':');
+    if (colon == std::string::npos) return std::nullopt;
+    const auto second = argument->find(':', colon + 1);
+    host::Span span{std::nullopt, std::stoll(argument->substr(0, colon)),
+                    std::stoll(argument->substr(colon + 1, second - colon - 1))};
+    if (second != std::string::npos) span.src = argument->substr(second + 1);
+    spans.push_back(std::move(span));
+  }
+  return spans;
 }
 
 int exportCut(const std::vector<std::string>& args) {
@@ -46,17 +67,18 @@ int exportCut(const std::vector<std::string>& args) {
     if (!ground) return usage();
     look = host::Look{*ground, std::stod(args[3]), std::stod(args[4])};
   }
-  std::vector<host::Span> spans;
-  for (std::size_t i = 5; i < args.size(); ++i) {
-    const auto colon = args[i].find(':');
-    if (colon == std::string::npos) return usage();
-    const auto second = args[i].find(':', colon + 1);
-    host::Span span{std::nullopt, std::stoll(args[i].substr(0, colon)),
-                    std::stoll(args[i].substr(colon + 1, second - colon - 1))};
-    if (second != std::string::npos) span.src = args[i].substr(second + 1);
-    spans.push_back(std::move(span));
-  }
-  host::Exporter::exportCut(args[0], spans, args[1], look);
+  const auto spans = spansOf(args.begin() + 5, args.end());
+  if (!spans) return usage();
+  host::Exporter::exportCut(args[0], *spans, args[1], look);
+  return 0;
+}
+
+int reencode(const std::vector<std::string>& args) {
+  if (args.size() < 3) return usage();
+  const auto spans = spansOf(args.begin() + 2, args.end());
+  if (!spans) return usage();
+  host::renderComposition(host::Exporter::buildComposition(args[0], *spans), std::nullopt, args[1],
+                          host::IndexPlacement::front);
   return 0;
 }
 
@@ -107,6 +129,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 2, argv + argc);
   try {
     if (command == "export") return exportCut(args);
+    if (command == "reencode") return reencode(args);
     if (command == "concat") return concat(args);
     if (command == "settle") return settle(args);
     if (command == "probe") return probe(args);
