@@ -74,12 +74,17 @@ cli_cut() {
 }
 copied_two_takes() { "$bin/media_tool" export recording.mp4 two.mp4 - 0 0 "${two_takes[@]}"; }
 two_takes_bytes() { cp two.mp4 two-bytes.mp4; }
+# The same cut of the recording without its sound: the picture's share of the time.
+ffmpeg -v error -y -i recording.mp4 -map 0:v -c copy picture.mp4
+copied_picture() { "$bin/media_tool" export picture.mp4 picture-cut.mp4 - 0 0 "${cut[@]}"; }
+picture_bytes() { cp picture-cut.mp4 picture-bytes.mp4; }
 
 # The way each export took, and how many frames it encoded.
-for run in copied copied_two_takes; do
+for run in copied copied_two_takes copied_picture; do
   "$run" 2>&1 | grep -o 'export: .*' || { echo "export: $run logged no way"; exit 1; }
 done
 side_by_side "cut without a look vs cp of its bytes" "$runs" copied copied_bytes startup
 side_by_side "cut of two takes vs cp of its bytes" "$runs" copied_two_takes two_takes_bytes startup
+side_by_side "cut of the picture alone vs cp of its bytes" "$runs" copied_picture picture_bytes startup
 side_by_side "cut without a look vs every frame encoded" 1 copied every_frame_encoded
 side_by_side "cut without a look vs command-line re-encode" 1 copied cli_cut
