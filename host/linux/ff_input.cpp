@@ -57,6 +57,7 @@ std::shared_ptr<const MediaInfo> describe(const AVFormatContext& context,
     entry.timeBase = {stream.time_base.num, stream.time_base.den};
     if (entry.kind == MediaKind::video) {
       entry.frameRate = {stream.avg_frame_rate.num, stream.avg_frame_rate.den};
+      entry.baseFrameRate = {stream.r_frame_rate.num, stream.r_frame_rate.den};
       entry.width = codec.width;
       entry.height = codec.height;
     }

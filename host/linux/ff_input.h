@@ -29,6 +29,7 @@ struct StreamInfo {
   MediaKind kind = MediaKind::other;
   Rational timeBase;
   Rational frameRate;      // average frame rate; {0, 1} when unknown or not video
+  Rational baseFrameRate;  // the rate its timestamps step at, as the demuxer guesses it
   int width = 0;           // pixels, video only
   int height = 0;
   int sampleRate = 0;      // Hz, audio only

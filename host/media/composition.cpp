@@ -85,4 +85,11 @@ std::vector<const CompositionTrack*> Composition::tracksOf(MediaType type) const
   return found;
 }
 
+const CompositionTrack* Composition::pictureTrack() const {
+  for (const CompositionTrack* track : tracksOf(MediaType::video)) {
+    if (!track->segments.empty()) return track;
+  }
+  return nullptr;
+}
+
 }  // namespace host

@@ -79,6 +79,9 @@ class Composition {
   // Tracks in the order their keys first occurred.
   const std::vector<CompositionTrack>& tracks() const { return tracks_; }
   std::vector<const CompositionTrack*> tracksOf(MediaType type) const;
+  // The picture an export writes: the first video track with any segment; none in a cut
+  // without video.
+  const CompositionTrack* pictureTrack() const;
   const std::vector<PlacedSpan>& spans() const { return spans_; }
   std::int64_t durationMs() const { return durationMs_; }
 

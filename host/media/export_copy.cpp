@@ -1,7 +1,6 @@
 #include "host/media/export_copy.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -13,6 +12,7 @@ extern "C" {
 #include "host/linux/ff_error.h"
 #include "host/linux/ff_muxer.h"
 #include "host/media/export_render.h"
+#include "host/media/stream_coding.h"
 
 namespace host {
 namespace {
@@ -24,24 +24,16 @@ constexpr double kAudioToleranceMs = 1.0;
 // together); beyond this the copy would leave a hole.
 constexpr double kShortfallToleranceMs = 100.0;
 
-bool sameParameters(const AVCodecParameters& a, const AVCodecParameters& b) {
-  return a.codec_type == b.codec_type && a.codec_id == b.codec_id && a.width == b.width &&
-         a.height == b.height && a.format == b.format && a.sample_rate == b.sample_rate &&
-         a.ch_layout.nb_channels == b.ch_layout.nb_channels &&
-         a.extradata_size == b.extradata_size &&
-         (a.extradata_size == 0 || std::memcmp(a.extradata, b.extradata, a.extradata_size) == 0);
-}
-
 // Every span with a length has a segment on every track, all segments of a track alike.
 bool copyable(const Composition& composition) {
   if (composition.tracks().empty() || composition.durationMs() <= 0) return false;
   for (const CompositionTrack& track : composition.tracks()) {
-    const auto& reference = *track.segments.front().stream().parameters;
+    const ff::StreamInfo& reference = track.segments.front().stream();
     std::size_t segment = 0;
     for (const PlacedSpan& span : composition.spans()) {
       if (span.lengthMs() <= 0) continue;
       if (segment >= track.segments.size() || track.segments[segment].atMs != span.atMs) return false;
-      if (!sameParameters(reference, *track.segments[segment].stream().parameters)) return false;
+      if (!codedAlike(reference, track.segments[segment].stream())) return false;
       ++segment;
     }
   }

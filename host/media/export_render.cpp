@@ -1,6 +1,7 @@
 #include "host/media/export_render.h"
 
 #include <optional>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -14,9 +15,11 @@ extern "C" {
 #include "host/linux/ff_error.h"
 #include "host/linux/ff_filter_graph.h"
 #include "host/linux/ff_muxer.h"
-#include "host/media/export_audio.h"
+#include "host/media/encoded_packets.h"
+#include "host/media/export_sound.h"
 #include "host/media/export_video.h"
-#include "host/media/frame_producer.h"
+#include "host/media/interleaved_writing.h"
+#include "host/media/producer.h"
 
 namespace host {
 namespace {
@@ -24,18 +27,8 @@ namespace {
 // Frames in flight between two stages: enough to absorb jitter, few enough to bound the
 // memory of 1080p frames.
 constexpr std::size_t kQueuedFrames = 8;
-
-// One encoder feeding one stream of the muxer.
-struct EncodedStream {
-  ff::Encoder encoder;
-  int streamIndex = 0;
-  ff::PacketPtr packet = ff::allocatePacket();
-
-  void encode(const AVFrame* frame, ff::Muxer& muxer) {
-    encoder.send(frame);
-    while (encoder.receive(*packet)) muxer.write(*packet, streamIndex, encoder.timeBase());
-  }
-};
+// Encoded packets in flight to the muxer.
+constexpr std::size_t kQueuedPackets = 32;
 
 // The look as a stage: the filter graph, then the rounded corners on the result.
 class LookStage {
@@ -66,13 +59,6 @@ class LookStage {
   CornerCutout cutout_;
 };
 
-const CompositionTrack* pictureTrack(const Composition& composition) {
-  for (const CompositionTrack* track : composition.tracksOf(MediaType::video)) {
-    if (!track->segments.empty()) return track;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 std::string muxerOptions(IndexPlacement index) {
@@ -81,15 +67,16 @@ std::string muxerOptions(IndexPlacement index) {
 
 void renderComposition(const Composition& composition, const std::optional<Look>& look,
                        const std::filesystem::path& output, IndexPlacement index) {
-  const CompositionTrack* videoTrack = pictureTrack(composition);
+  const CompositionTrack* videoTrack = composition.pictureTrack();
   const bool hasAudio = !composition.tracksOf(MediaType::audio).empty();
   if ((videoTrack == nullptr && !hasAudio) || composition.durationMs() <= 0) {
     throw CaptureError(std::string(messages::kExportFailed));
   }
 
   ff::Muxer muxer = ff::Muxer::create(output);
-  std::optional<EncodedStream> video;
-  std::optional<EncodedStream> audio;
+  std::optional<ff::Encoder> videoEncoder;
+  std::optional<ExportSound> sound;
+  std::vector<PacketStream> streams;
   VideoFormat format;
   if (videoTrack != nullptr) {
     format = VideoTimeline::formatOf(*videoTrack);
@@ -99,25 +86,25 @@ void renderComposition(const Composition& composition, const std::optional<Look>
     settings.frameRate = format.frameRate;
     settings.preset = kExportH264Preset;
     settings.crf = kExportH264Crf;
-    video.emplace(EncodedStream{ff::Encoder::openH264(settings)});
-    video->streamIndex = muxer.addStream(*video->encoder.context());
+    videoEncoder.emplace(ff::Encoder::openH264(settings));
+    streams.push_back({{}, muxer.addStream(*videoEncoder->context()), videoEncoder->timeBase()});
   }
   if (hasAudio) {
-    ff::AacSettings settings;
-    settings.sampleRate = AudioTimeline::kSampleRate;
-    settings.channels = AudioTimeline::kChannels;
-    settings.bitRate = kExportAacBitRate;
-    audio.emplace(EncodedStream{ff::Encoder::openAac(settings)});
-    audio->streamIndex = muxer.addStream(*audio->encoder.context());
+    sound.emplace(composition);
+    streams.push_back({[&] { return sound->next(); }, muxer.addStream(*sound->encoder().context()),
+                       sound->encoder().timeBase()});
   }
   muxer.begin(muxerOptions(index));
 
-  // Stages: decode (and fit) → look → this thread, which encodes and muxes.
+  // Stages: decode (and fit) → look → encode, and the sound beside them; this thread
+  // writes what they make.
   std::optional<VideoTimeline> timeline;
   std::optional<LookStage> lookStage;
   std::optional<FrameProducer> decoded;
   std::optional<FrameProducer> looked;
-  if (video) {
+  std::optional<EncodedPackets> videoPackets;
+  std::optional<PacketProducer> encodedVideo;
+  if (videoEncoder) {
     timeline.emplace(composition, *videoTrack, format);
     decoded.emplace([&] { return timeline->next(); }, kQueuedFrames);
     if (look) {
@@ -127,29 +114,12 @@ void renderComposition(const Composition& composition, const std::optional<Look>
         return frame ? lookStage->apply(std::move(frame)) : nullptr;
       }, kQueuedFrames);
     }
+    FrameProducer* pictures = looked ? &*looked : &*decoded;
+    videoPackets.emplace(std::move(*videoEncoder), [pictures] { return pictures->next(); });
+    encodedVideo.emplace([&] { return videoPackets->next(); }, kQueuedPackets);
+    streams.front().next = [&] { return encodedVideo->next(); };
   }
-  FrameProducer* pictures = looked ? &*looked : decoded ? &*decoded : nullptr;
-  std::optional<AudioTimeline> sound;
-  if (audio) sound.emplace(composition);
-
-  // Interleave by time: whichever stream is behind gets the next frame.
-  ff::FramePtr nextPicture = pictures ? pictures->next() : nullptr;
-  ff::FramePtr nextSound = sound ? sound->next(audio->encoder.frameSize()) : nullptr;
-  while (nextPicture || nextSound) {
-    const bool soundFirst =
-        nextSound && (!nextPicture || nextSound->pts * format.frameRate.num <=
-                                          nextPicture->pts * format.frameRate.den *
-                                              AudioTimeline::kSampleRate);
-    if (soundFirst) {
-      audio->encode(nextSound.get(), muxer);
-      nextSound = sound->next(audio->encoder.frameSize());
-    } else {
-      video->encode(nextPicture.get(), muxer);
-      nextPicture = pictures->next();
-    }
-  }
-  if (video) video->encode(nullptr, muxer);
-  if (audio) audio->encode(nullptr, muxer);
+  writeInterleaved(muxer, std::move(streams));
   muxer.finish();
 }
 

@@ -10,11 +10,10 @@
 // Rendering a composition into a new MP4 by decoding and re-encoding it.
 namespace host {
 
-// The encoder settings of every re-encoded export; the benchmarks run the command line
-// with the same ones.
+// The picture encoder's settings of every re-encoded export; the benchmarks run the
+// command line with the same ones.
 inline constexpr const char* kExportH264Preset = "veryfast";
 inline constexpr int kExportH264Crf = 18;
-inline constexpr int kExportAacBitRate = 160000;
 
 // Where the MP4 index goes: at the front for files that are shared and streamed (one more
 // pass over the file), at the end for takes played from the disk.

@@ -1,5 +1,6 @@
 #include "host/media/export_video.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -18,8 +19,8 @@ namespace host {
 namespace {
 
 constexpr ff::Rational kDefaultFrameRate{30, 1};
-
-double msPerFrame(const ff::Rational& rate) { return 1000.0 * rate.den / rate.num; }
+// How close an average frame rate comes to the base rate when the frames come at that rate.
+constexpr double kSameRate = 0.01;
 
 ff::FramePtr blackFrame(const VideoFormat& format) {
   ff::FramePtr frame = ff::allocateFrame();
@@ -43,24 +44,23 @@ ff::FramePtr referenceTo(const AVFrame& frame) {
 
 }  // namespace
 
-// Decodes one segment from the keyframe before its start and answers, for a moment of
-// the source, the frame showing then.
+// Decodes one segment from the keyframe before the first moment asked for and answers,
+// for a position of the walk, the frame showing then.
 class VideoTimeline::SegmentReader {
  public:
-  SegmentReader(const TrackSegment& segment, const VideoFormat& format)
+  SegmentReader(const TrackSegment& segment, const VideoFormat& format, double startMs)
       : input_(ff::Input::open(segment.file->path)),
         stream_(segment.stream()),
         decoder_(ff::Decoder::open(stream_)),
-        format_(format),
-        tolerance_(msPerFrame(format.frameRate) / 2) {
+        format_(format) {
     input_.selectStreams({stream_.index});
-    input_.seek(stream_.index, std::max<std::int64_t>(0, segment.sourceInMs) * 1000);
+    input_.seek(stream_.index, static_cast<std::int64_t>(std::max(0.0, startMs) * 1000));
   }
 
-  // The latest frame at or before `sourceMs` (within half an output frame); before the
-  // first frame has come, the first frame. Null when the stream has no frame at all.
-  const AVFrame* frameAt(double sourceMs) {
-    while ((current_ == nullptr || (pending_ != nullptr && timeOf(*pending_) <= sourceMs + tolerance_))) {
+  // The latest frame due at `position`; before the first frame has come, the first frame.
+  // Null when the stream has no frame at all.
+  const AVFrame* frameAt(const FrameWalk::Position& position) {
+    while ((current_ == nullptr || (pending_ != nullptr && position.reaches(timeOf(*pending_))))) {
       if (pending_ != nullptr) current_ = std::move(pending_);
       if (!decodeNext()) break;
     }
@@ -119,7 +119,6 @@ class VideoTimeline::SegmentReader {
   ff::StreamInfo stream_;
   ff::Decoder decoder_;
   VideoFormat format_;
-  double tolerance_;
   std::optional<ff::FilterGraph> fitter_;
   ff::PacketPtr packet_ = ff::allocatePacket();
   ff::FramePtr current_;
@@ -132,45 +131,49 @@ VideoFormat VideoTimeline::formatOf(const CompositionTrack& track) {
   VideoFormat format;
   format.width = std::max(2, first.width & ~1);
   format.height = std::max(2, first.height & ~1);
-  const bool usable = first.frameRate.num > 0 && first.frameRate.den > 0 &&
-                      first.frameRate.toDouble() <= 240;
-  format.frameRate = usable ? first.frameRate : kDefaultFrameRate;
+  const auto usable = [](const ff::Rational& rate) {
+    return rate.num > 0 && rate.den > 0 && rate.toDouble() <= 240;
+  };
+  format.frameRate = usable(first.frameRate) ? first.frameRate : kDefaultFrameRate;
+  // A frame held a little longer than the others (a recording's first one is) lowers the
+  // average rate without changing the rate the frames come at.
+  if (usable(first.baseFrameRate) &&
+      (!usable(first.frameRate) ||
+       std::abs(first.frameRate.toDouble() / first.baseFrameRate.toDouble() - 1) < kSameRate)) {
+    format.frameRate = first.baseFrameRate;
+  }
   return format;
 }
 
 VideoTimeline::VideoTimeline(const Composition& composition, const CompositionTrack& track,
                              VideoFormat format)
-    : composition_(&composition), track_(&track), format_(format), black_(blackFrame(format)) {
-  // Frame n shows the moment n / rate; the last one starts before the timeline's end.
-  frameCount_ = static_cast<std::int64_t>(
-      std::ceil(composition.durationMs() / msPerFrame(format.frameRate) - 1e-9));
-}
+    : walk_(composition, track, format.frameRate), format_(format), black_(blackFrame(format)) {}
 
 VideoTimeline::~VideoTimeline() = default;
 VideoTimeline::VideoTimeline(VideoTimeline&&) noexcept = default;
 
 ff::FramePtr VideoTimeline::next() {
-  if (frameIndex_ >= frameCount_) return nullptr;
-  const double atMs = frameIndex_ * msPerFrame(format_.frameRate);
-  const auto& spans = composition_->spans();
-  while (spanIndex_ + 1 < spans.size() && spans[spanIndex_ + 1].atMs <= atMs + 1e-9) ++spanIndex_;
-  const PlacedSpan& span = spans[spanIndex_];
-
-  const auto& segments = track_->segments;
-  while (segmentIndex_ < segments.size() && segments[segmentIndex_].atMs < span.atMs) {
-    ++segmentIndex_;
+  if (frameIndex_ >= walk_.count()) return nullptr;
+  const FrameWalk::Position position = walk_.at(frameIndex_);
+  if (position.segment != readerSegment_) {
     reader_.reset();
+    readerSegment_ = position.segment;
   }
   const AVFrame* picture = nullptr;
-  if (segmentIndex_ < segments.size() && segments[segmentIndex_].atMs == span.atMs) {
-    const TrackSegment& segment = segments[segmentIndex_];
-    if (!reader_) reader_ = std::make_unique<SegmentReader>(segment, format_);
-    picture = reader_->frameAt(segment.sourceInMs + (atMs - segment.atMs));
+  if (position.segment != nullptr) {
+    if (!reader_) reader_ = std::make_unique<SegmentReader>(*position.segment, format_, position.sourceMs);
+    picture = reader_->frameAt(position);
   }
   ff::FramePtr frame = referenceTo(picture != nullptr ? *picture : *black_);
   frame->pts = frameIndex_++;
   frame->pict_type = AV_PICTURE_TYPE_NONE;
   return frame;
+}
+
+void VideoTimeline::skipTo(std::int64_t frameIndex) {
+  if (frameIndex <= frameIndex_) return;
+  frameIndex_ = frameIndex;
+  reader_.reset();
 }
 
 }  // namespace host

@@ -1,11 +1,14 @@
 #include "host/media/exporter.h"
 
 #include <exception>
+#include <string>
 
 #include "base/files.h"
+#include "base/log.h"
 #include "host/contract/capture_error.h"
 #include "host/contract/capture_messages.h"
 #include "host/media/export_copy.h"
+#include "host/media/export_frame_copy.h"
 #include "host/media/export_render.h"
 
 namespace host::Exporter {
@@ -29,8 +32,10 @@ auto attempt(const std::filesystem::path& temporary, Attempt&& run) {
   }
 }
 
-// Copies when that is exact, else re-encodes; the copy's own failure is dropped in favour
-// of the re-encode, whose failure is the one reported.
+// The cheapest way that is exact: every sample copied (cuts on keyframes and sound
+// packets), else the picture copied frame by frame with the sound encoded anew, else the
+// whole cut re-encoded. A failed way leaves nothing behind and only its reason in the
+// log; the re-encode's failure is the one reported.
 void copyOrRender(const Composition& composition, const std::filesystem::path& temporary,
                   IndexPlacement index) {
   bool copied = false;
@@ -39,7 +44,21 @@ void copyOrRender(const Composition& composition, const std::filesystem::path& t
   } catch (const std::exception&) {
     copied = false;
   }
-  if (!copied) attempt(temporary, [&] { renderComposition(composition, std::nullopt, temporary, index); });
+  if (copied) {
+    base::debugLog("export: every sample copied");
+    return;
+  }
+  try {
+    const FrameCopyCount frames =
+        attempt(temporary, [&] { return copyFramesOfComposition(composition, temporary, index); });
+    base::debugLog("export: picture copied from each span's first keyframe on (" +
+                   std::to_string(frames.copied) + " frames copied, " + std::to_string(frames.encoded) +
+                   " encoded), sound encoded");
+    return;
+  } catch (const std::exception& refusal) {
+    base::debugLog(std::string("export: the whole cut re-encoded, its picture not copied: ") + refusal.what());
+  }
+  attempt(temporary, [&] { renderComposition(composition, std::nullopt, temporary, index); });
 }
 
 void moveIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& output) {

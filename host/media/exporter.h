@@ -17,7 +17,9 @@ Composition buildComposition(const std::filesystem::path& source, const std::vec
 
 // Renders the cut into `output` through the temporary file temporaryPathFor(output).
 // With a look (and a picture to draw it on) the cut is re-encoded with the look;
-// without one its samples are copied when that is exact, else it is re-encoded. The
+// without one its samples are copied when that is exact, else its picture is copied from
+// each span's first keyframe on (the frames before are encoded anew) and its sound
+// encoded, else the whole cut is re-encoded; the way taken is logged. The
 // temporary file is removed before each attempt and after a failure; an earlier file at
 // `output` is replaced only once the new one is complete, and kept on failure.
 // (`export` itself is a reserved word.)

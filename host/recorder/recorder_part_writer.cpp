@@ -12,6 +12,7 @@ extern "C" {
 #include "host/linux/ff_encoder.h"
 #include "host/linux/ff_error.h"
 #include "host/linux/ff_muxer.h"
+#include "host/recorder/recording_video_settings.h"
 
 namespace host {
 namespace {
@@ -20,9 +21,6 @@ namespace {
 // loses at most that much of its part.
 constexpr const char* kFragmentedMp4 =
     "movflags=+empty_moov+default_base_moof:frag_duration=1000000:flush_packets=1";
-
-constexpr int kEncoderThreads = 4;
-constexpr int kKeyframeSeconds = 2;
 
 }  // namespace
 
@@ -44,19 +42,8 @@ std::unique_ptr<PartWriter> PartWriter::open(const std::filesystem::path& path,
   // is not ours.
   ff::Muxer muxer = ff::Muxer::create(path);
   try {
-    ff::H264Settings video;
-    video.width = format.size.width;
-    video.height = format.size.height;
-    video.frameRate = {format.framesPerSecond, 1};
-    // Without reordering, the fragmented part needs no edit list to start its picture
-    // at zero, in step with its sound, and a pause has no frames held in the encoder.
-    video.maxBFrames = 0;
-    // A seek decodes from the keyframe before its target: one every two seconds keeps the
-    // editor's seeks short, at little cost in size for screen content.
-    video.keyframeInterval = format.framesPerSecond * kKeyframeSeconds;
-    // Each encoder thread holds frames of its own: four keep up with 1080p at 30 frames a
-    // second and keep the recorder's memory flat and small.
-    video.threads = kEncoderThreads;
+    const ff::H264Settings video = recordingVideoSettings(
+        format.size.width, format.size.height, {format.framesPerSecond, 1});
     auto streams =
         std::make_unique<Streams>(Streams{std::move(muxer), ff::Encoder::openH264(video)});
     streams->videoStream = streams->muxer.addStream(*streams->video.context());

@@ -182,6 +182,9 @@ TEST(MainRoadTest, RecordPauseStopThenTranscribeExportShareListAndQuit) {
   EXPECT_EQ(cutMedia.videoCodec, "h264");
   EXPECT_EQ(cutMedia.audioCodec, "aac");
   EXPECT_NEAR(double(cutMedia.durationMs), double(durationMs), 300.0);
+  EXPECT_EQ(decodeErrors(cutPath), "");
+  EXPECT_EQ(brevanta->output().find("the whole cut re-encoded"), std::string::npos)
+      << "a recording's picture is copied, not re-encoded:\n" << brevanta->output();
 
   // A share folder with the video and its player page.
   const Json share = control.result("export.share", {{"take", take.string()}});

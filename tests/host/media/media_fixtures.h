@@ -86,6 +86,7 @@ struct Clip {
   int height = 240;
   int fps = 30;
   std::string color = "red";
+  std::string pattern;  // a moving lavfi source ("testsrc2") in place of the colour
   std::vector<int> tones = {440};
   int keyframeEvery = 30;
   bool timecodeTrack = false;  // adds a data (timecode) track
@@ -97,10 +98,10 @@ inline std::filesystem::path makeClip(const std::filesystem::path& path, const C
   int inputs = 0;
   std::vector<std::string> maps;
   if (clip.video) {
+    const std::string picture = clip.pattern.empty() ? "color=c=" + clip.color + ":" : clip.pattern + "=";
     args.insert(args.end(), {"-f", "lavfi", "-i",
-                             "color=c=" + clip.color + ":s=" + std::to_string(clip.width) + "x" +
-                                 std::to_string(clip.height) + ":r=" + std::to_string(clip.fps) +
-                                 ":d=" + seconds});
+                             picture + "s=" + std::to_string(clip.width) + "x" + std::to_string(clip.height) +
+                                 ":r=" + std::to_string(clip.fps) + ":d=" + seconds});
     maps.insert(maps.end(), {"-map", std::to_string(inputs++) + ":v"});
   }
   for (int tone : clip.tones) {
@@ -129,6 +130,46 @@ inline double durationOf(const std::filesystem::path& path) {
                          path.string()})
       .trimmed()
       .toDouble();
+}
+
+// One entry of `entry` ("pts_time", "key_frame") for each of the file's video frames, in
+// presentation order.
+inline std::vector<QByteArray> frameEntries(const std::filesystem::path& path, const std::string& entry) {
+  std::vector<QByteArray> values;
+  for (const QByteArray& line : run("ffprobe", {"-v", "error", "-select_streams", "v", "-show_entries",
+                                                "frame=" + entry, "-of", "csv=p=0", path.string()})
+                                    .split('\n')) {
+    // The first frame's side data adds a line without a value.
+    if (!line.trimmed().isEmpty()) values.push_back(line.split(',').front());
+  }
+  return values;
+}
+
+// The presentation times (s) of the file's video frames.
+inline std::vector<double> frameTimes(const std::filesystem::path& path) {
+  std::vector<double> times;
+  for (const QByteArray& value : frameEntries(path, "pts_time")) times.push_back(value.toDouble());
+  return times;
+}
+
+// The numbers of the file's video keyframes, counting its frames from 0.
+inline std::vector<int> keyframeNumbers(const std::filesystem::path& path) {
+  const std::vector<QByteArray> keys = frameEntries(path, "key_frame");
+  std::vector<int> numbers;
+  for (std::size_t n = 0; n < keys.size(); ++n) {
+    if (keys[n] == "1") numbers.push_back(static_cast<int>(n));
+  }
+  return numbers;
+}
+
+// What ffmpeg reports while decoding the whole file: empty when every packet decodes.
+inline std::string decodeErrors(const std::filesystem::path& path) {
+  QProcess process;
+  process.start("ffmpeg", {"-hide_banner", "-nostdin", "-v", "error", "-i", QString::fromStdString(path.string()),
+                           "-f", "null", "-"});
+  process.waitForFinished(-1);
+  const std::string errors = process.readAllStandardError().toStdString();
+  return process.exitCode() == 0 ? errors : "ffmpeg failed: " + errors;
 }
 
 // One line per stream: "codec_type,codec_name".
