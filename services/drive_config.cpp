@@ -31,6 +31,8 @@ DriveConfig& DriveConfig::load() {
   try {
     own_.id = base::json_fields::optionalString(json, "clientId").value_or("");
     own_.secret = base::json_fields::optionalString(json, "clientSecret").value_or("");
+    const auto inUse = json.find("inUse");
+    ownInUse_ = inUse == json.end() || *inUse != false;
   } catch (const base::TypeError&) {
     // A member of another type ends the reading; what came before it stays.
   }
@@ -38,14 +40,24 @@ DriveConfig& DriveConfig::load() {
   return *this;
 }
 
-void DriveConfig::saveOwnClient(const GoogleClient& client) {
+void DriveConfig::saveOwnClient(const GoogleClient& client) { writeOwnClient(client, true); }
+
+void DriveConfig::setOwnClientInUse(bool inUse) {
+  if (!ownClient()) throw base::StateError("No own Drive client is saved.");
+  writeOwnClient(own_, inUse);
+}
+
+void DriveConfig::writeOwnClient(const GoogleClient& client, bool inUse) {
   base::createFolders(path_.parent_path());
   base::Json json = base::Json::object();
   json["clientId"] = client.id;
   json["clientSecret"] = client.secret;
+  // Only a client set aside says so, so a file in use keeps its two members.
+  if (!inUse) json["inUse"] = false;
   base::writeFileAtomically(path_, base::writeJson(json, base::JsonStyle::compact),
                             base::FileMode::ownerOnly);
   own_ = client;
+  ownInUse_ = inUse;
   resolveClient();
 }
 
@@ -56,6 +68,7 @@ void DriveConfig::forgetOwnClient() {
     if (error) throw base::FileError("Cannot delete file", path_.string(), error.value());
   }
   own_ = GoogleClient();
+  ownInUse_ = true;
   resolveClient();
 }
 
@@ -64,9 +77,13 @@ std::optional<GoogleClient> DriveConfig::ownClient() const {
   return own_;
 }
 
+bool DriveConfig::ownClientInUse() const {
+  return ownClient().has_value() && (ownInUse_ || !hasBuiltInClient());
+}
+
 void DriveConfig::resolveClient() {
   // An own client replaces the built-in one as a pair: its id belongs with its secret.
-  const GoogleClient& saved = own_.id.empty() ? builtIn_ : own_;
+  const GoogleClient& saved = ownClientInUse() ? own_ : builtIn_;
   client_.id = environment_.id.empty() ? saved.id : environment_.id;
   client_.secret = environment_.secret.empty() ? saved.secret : environment_.secret;
 }

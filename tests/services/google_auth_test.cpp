@@ -499,6 +499,10 @@ TEST_F(GoogleAuthTest, DriveConfigPresentsTheStrongestClient) {
       {R"({"clientId":"own-id","clientSecret":"own-secret"})", {"env-id", ""},
        {"env-id", "own-secret"}},
       {nullptr, {"env-id", "env-secret"}, {"env-id", "env-secret"}},
+      // Set aside for the built-in client; anything but false keeps it in use.
+      {R"({"clientId":"own-id","clientSecret":"own-secret","inUse":false})", {}, builtIn},
+      {R"({"clientId":"own-id","clientSecret":"own-secret","inUse":"no"})", {},
+       {"own-id", "own-secret"}},
   };
   const std::filesystem::path path = folder() / "drive_config.json";
   for (const Case& c : cases) {
@@ -533,6 +537,12 @@ TEST_F(GoogleAuthTest, OwnClientIsSavedOwnerOnlyAndSignsIn) {
   const Fields form = fieldsOf(QString::fromStdString(tokenServer_.requests().at(0).body));
   EXPECT_EQ(valueOf(form, "client_id"), "own-id");
   EXPECT_EQ(valueOf(form, "client_secret"), "own-secret");
+
+  // Without a built-in client to fall back on, a client set aside is still the one in use.
+  later.setOwnClientInUse(false);
+  EXPECT_EQ(base::readFile(path),
+            R"({"clientId":"own-id","clientSecret":"own-secret","inUse":false})");
+  EXPECT_EQ(later.clientId(), "own-id");
 
   later.forgetOwnClient();
   EXPECT_FALSE(std::filesystem::exists(path));

@@ -41,11 +41,11 @@ QWidget* labelledField(const QString& label, QLineEdit*& field) {
   return box;
 }
 
-// Starts the browser sign-in on `auth` and reports its end: a snack bar in the window either
-// way, then the panel, when it is still there, stops waiting.
+// Starts the browser sign-in on `auth` and reports its end on the settings page: a snack bar
+// either way, then the panel stops waiting. A sign-in that outlives the page (it may wait
+// minutes for the browser) ends unseen rather than over another screen.
 QCoro::Task<void> signInAndReport(std::shared_ptr<services::GoogleAuth> auth,
-                                  QPointer<QWidget> window, QPointer<QWidget> panel,
-                                  std::function<void()> done) {
+                                  QPointer<QWidget> panel, std::function<void()> done) {
   QString message;
   try {
     co_await auth->signIn();
@@ -53,18 +53,26 @@ QCoro::Task<void> signInAndReport(std::shared_ptr<services::GoogleAuth> auth,
   } catch (...) {
     message = QString::fromStdString(base::describeFailure(std::current_exception()));
   }
-  if (window) showSnackBar(window, message);
-  if (panel) done();
+  if (!panel) co_return;
+  if (panel->isVisible()) showSnackBar(panel, message);
+  done();
 }
 
 }  // namespace
 
 DrivePanel::DrivePanel(GoogleAuthFactory newAuth, QWidget* parent)
     : QWidget(parent), newAuth_(std::move(newAuth)), auth_(newAuth_()) {
-  ownClient_ = auth_->config().ownClient().has_value() || auth_->config().clientId().empty();
+  const services::DriveConfig& config = auth_->config();
+  ownClient_ = !config.hasBuiltInClient() || config.ownClientInUse();
   buildLayout();
   fillOwnClientFields();
   sync();
+}
+
+DrivePanel::~DrivePanel() {
+  // A field that loses the focus as it is destroyed finishes its editing: by then the panel
+  // it would save through is half gone.
+  for (QLineEdit* field : {clientId_, clientSecret_}) field->disconnect(this);
 }
 
 void DrivePanel::buildLayout() {
@@ -134,6 +142,7 @@ void DrivePanel::sync() {
   disconnect_->setVisible(connected);
   connectedDot_->setVisible(connected);
   ownClientFields_->setVisible(ownClient_);
+  ownClientToggle_->setVisible(auth_->config().hasBuiltInClient());
   const QString toggle = ownClient_ ? texts.useBuiltInClient() : texts.useOwnClient();
   if (ownClientToggle_->accessibleName() != toggle) {
     ownClientToggle_->setText(toggle);
@@ -154,7 +163,7 @@ void DrivePanel::signIn() {
     busy_ = false;
     sync();
   };
-  base::spawn(signInAndReport(auth_, window(), this, std::move(done)), "drive sign-in");
+  base::spawn(signInAndReport(auth_, this, std::move(done)), "drive sign-in");
 }
 
 void DrivePanel::signOut() {
@@ -163,13 +172,19 @@ void DrivePanel::signOut() {
 }
 
 void DrivePanel::toggleOwnClient() {
-  ownClient_ = !ownClient_;
-  if (!ownClient_) {
-    services::DriveConfig config = auth_->config();
-    config.forgetOwnClient();
+  const bool wanted = !ownClient_;
+  services::DriveConfig config = auth_->config();
+  if (config.ownClient()) {
+    try {
+      config.setOwnClientInUse(wanted);
+    } catch (...) {
+      showSnackBar(this, QString::fromStdString(base::describeFailure(std::current_exception())));
+      return;
+    }
     auth_ = newAuth_();
-    fillOwnClientFields();
   }
+  ownClient_ = wanted;
+  fillOwnClientFields();
   sync();
 }
 

@@ -26,16 +26,18 @@ namespace detail {
 // The Drive connection. Connected means signed in (a refresh token is known). The filled
 // button signs in through the browser ("Connect Google Drive", or "Reconnect" when
 // connected) and reads "Waiting for browser…", disabled, while the sign-in runs; its end
-// shows a snack bar (connected, or the failure's text) and changes nothing else on failure.
-// "Disconnect" signs out. The user's own OAuth client (id, and a secret that is only ever
-// shown masked) is saved as they finish editing a field and is what sign-in presents;
-// "Use the built-in Brevanta client" forgets it. The own-client fields start open when an
-// own client is saved or no client is configured at all; the footnote then explains the
-// setup. Keeps view state only: the running sign-in and whether the fields are open.
-// Main thread only.
+// shows a snack bar on the settings page (connected, or the failure's text; nothing once the
+// page is gone) and changes nothing else on failure. "Disconnect" signs out. The user's own
+// OAuth client (id, and a secret that is only ever shown masked) is saved as they finish
+// editing a field and is what sign-in presents. Where the program has a built-in client, a
+// text button sets the own client aside for it or puts it back in use, keeping it saved
+// either way, and flips only once that is written; without one the own-client fields are
+// always open and the footnote explains the setup. Keeps view state only: the running
+// sign-in and whether the fields are open. Main thread only.
 class DrivePanel final : public QWidget {
  public:
   explicit DrivePanel(GoogleAuthFactory newAuth, QWidget* parent = nullptr);
+  ~DrivePanel() override;
 
   bool busy() const { return busy_; }
 

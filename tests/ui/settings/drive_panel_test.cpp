@@ -11,6 +11,7 @@
 #include <QNetworkReply>
 #include <QTest>
 #include <QUrlQuery>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "services/google_auth.h"
@@ -29,7 +30,7 @@ using testing_support::processEventsUntil;
 // loopback token server and whose browser only notes the pages it is asked to open.
 class DrivePanelTest : public testing_support::GoogleTestBase {
  protected:
-  std::unique_ptr<DrivePanel> makePanel(services::GoogleClient builtIn) {
+  std::unique_ptr<DrivePanel> makePanel(services::GoogleClient builtIn, QWidget* page = nullptr) {
     auto newAuth = [this, builtIn] {
       services::GoogleEndpoints endpoints = services::GoogleEndpoints::builtIn();
       endpoints.tokenOrigin = tokenServer_.baseUrl();
@@ -40,19 +41,23 @@ class DrivePanelTest : public testing_support::GoogleTestBase {
            .openBrowser = [this](const std::string& url) { opened_.push_back(url); },
            .clock = &clock_});
     };
-    auto panel = std::make_unique<DrivePanel>(newAuth);
+    auto panel = std::make_unique<DrivePanel>(newAuth, page);
     panel->resize(600, 300);
-    panel->show();
+    (page != nullptr ? page : panel.get())->show();
     return panel;
   }
 
   std::filesystem::path configFile() const { return folder() / "brevanta" / "drive_config.json"; }
 
-  static ThemedButton& button(const DrivePanel& panel, const QString& name) {
+  static ThemedButton* shownButton(const DrivePanel& panel, const QString& name) {
     for (auto* child : panel.findChildren<QWidget*>()) {
       auto* button = dynamic_cast<ThemedButton*>(child);
-      if (button && button->accessibleName() == name && !button->isHidden()) return *button;
+      if (button && button->accessibleName() == name && !button->isHidden()) return button;
     }
+    return nullptr;
+  }
+  static ThemedButton& button(const DrivePanel& panel, const QString& name) {
+    if (ThemedButton* found = shownButton(panel, name)) return *found;
     throw std::logic_error("no button " + name.toStdString());
   }
   static QLineEdit& field(const DrivePanel& panel, const QString& name) {
@@ -125,12 +130,14 @@ TEST_F(DrivePanelTest, AFailedSignInShowsItsTextAndLeavesTheConnectionAsItWas) {
   EXPECT_TRUE(button(*panel, "Disconnect").isVisible());
 }
 
-TEST_F(DrivePanelTest, WithoutAnyClientTheOwnClientIsEnteredSavedOwnerOnlyAndForgotten) {
+TEST_F(DrivePanelTest, WithoutABuiltInClientTheOwnClientIsEnteredAndSavedOwnerOnly) {
   auto panel = makePanel({"", ""});
   QLineEdit& id = field(*panel, "OAuth client ID");
   QLineEdit& secret = field(*panel, "OAuth client secret");
   ASSERT_TRUE(id.isVisible()) << "no client at all: the fields are open";
   EXPECT_EQ(secret.echoMode(), QLineEdit::Password);
+  // Nothing built in to fall back on: the choice is not offered.
+  EXPECT_EQ(shownButton(*panel, "Use the built-in Brevanta client"), nullptr);
 
   QTest::keyClicks(&id, " own-id ");
   QTest::keyClicks(&secret, "own-secret");
@@ -146,9 +153,67 @@ TEST_F(DrivePanelTest, WithoutAnyClientTheOwnClientIsEnteredSavedOwnerOnlyAndFor
   approveInBrowser();
   ASSERT_TRUE(processEventsUntil([&] { return !panel->busy(); }));
 
+  // A later visit finds it open and saved.
+  panel = makePanel({"", ""});
+  EXPECT_TRUE(field(*panel, "OAuth client ID").isVisible());
+  EXPECT_EQ(field(*panel, "OAuth client ID").text(), "own-id");
+  EXPECT_EQ(shownButton(*panel, "Use the built-in Brevanta client"), nullptr);
+}
+
+TEST_F(DrivePanelTest, TheBuiltInClientSetsTheOwnOneAsideWithoutDeletingIt) {
+  base::createFolders(configFile().parent_path());
+  base::writeFileAtomically(configFile(), R"({"clientId":"own-id","clientSecret":"own-secret"})");
+  auto panel = makePanel(kClient);
+  ASSERT_TRUE(field(*panel, "OAuth client ID").isVisible());
+
   QTest::mouseClick(&button(*panel, "Use the built-in Brevanta client"), Qt::LeftButton);
-  EXPECT_FALSE(std::filesystem::exists(configFile()));
-  EXPECT_FALSE(id.isVisible());
+  EXPECT_FALSE(field(*panel, "OAuth client ID").isVisible());
+  EXPECT_EQ(base::readFile(configFile()),
+            R"({"clientId":"own-id","clientSecret":"own-secret","inUse":false})");
+  QTest::mouseClick(&button(*panel, "Connect Google Drive"), Qt::LeftButton);
+  ASSERT_TRUE(processEventsUntil([&] { return !opened_.empty(); }));
+  EXPECT_NE(opened_.back().find("client_id=123456789012-testclient.apps.example&"),
+            std::string::npos);
+  tokenServer_.enqueue({.status = 401, .body = "{}"});
+  approveInBrowser();
+  ASSERT_TRUE(processEventsUntil([&] { return !panel->busy(); }));
+
+  // The next visit remembers the choice; the own client comes back as it was.
+  panel = makePanel(kClient);
+  EXPECT_FALSE(field(*panel, "OAuth client ID").isVisible());
+  QTest::mouseClick(&button(*panel, "Advanced: use your own OAuth client"), Qt::LeftButton);
+  EXPECT_EQ(field(*panel, "OAuth client ID").text(), "own-id");
+  EXPECT_EQ(base::readFile(configFile()), R"({"clientId":"own-id","clientSecret":"own-secret"})");
+}
+
+TEST_F(DrivePanelTest, TheChoiceOfClientFlipsOnlyOnceItIsWritten) {
+  base::createFolders(configFile().parent_path());
+  base::writeFileAtomically(configFile(), R"({"clientId":"own-id","clientSecret":"own-secret"})");
+  auto panel = makePanel(kClient);
+  // A file in the folder's place: nothing can be written there, not even by root.
+  std::filesystem::remove_all(configFile().parent_path());
+  base::writeFileAtomically(configFile().parent_path(), "");
+
+  QTest::mouseClick(&button(*panel, "Use the built-in Brevanta client"), Qt::LeftButton);
+  EXPECT_THAT(snack(*panel).toStdString(), testing::HasSubstr("Not a directory"));
+  EXPECT_TRUE(field(*panel, "OAuth client ID").isVisible());
+  EXPECT_NE(shownButton(*panel, "Use the built-in Brevanta client"), nullptr);
+}
+
+TEST_F(DrivePanelTest, ASignInThatOutlivesTheSettingsPageEndsUnseen) {
+  QWidget window;
+  window.resize(640, 700);
+  auto panel = makePanel(kClient, &window);
+  QTest::mouseClick(&button(*panel, "Connect Google Drive"), Qt::LeftButton);
+  ASSERT_TRUE(processEventsUntil([&] { return !opened_.empty(); }));
+  panel->hide();  // the user went back from the settings to another screen
+
+  tokenServer_.enqueue({.status = 400, .body = R"({"error":"invalid_grant"})"});
+  approveInBrowser();
+  ASSERT_TRUE(processEventsUntil([&] { return !panel->busy(); }));
+  for (auto* child : window.findChildren<QWidget*>()) {
+    EXPECT_FALSE(dynamic_cast<SnackBar*>(child) != nullptr && child->isVisible());
+  }
 }
 
 TEST_F(DrivePanelTest, WithoutAnyClientConnectFailsAtOnceWithTheReason) {
