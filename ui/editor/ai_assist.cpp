@@ -36,11 +36,10 @@ QCoro::Task<void> askForKeyThenAssist(QPointer<QWidget> screen,
   // with its screen leaves nothing waiting.
   auto* dialog = new detail::KeyDialog(keys, screen);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setWindowModality(Qt::WindowModal);
   QObject::connect(dialog, &QDialog::finished, dialog, [store = std::move(store), &keys] {
     base::spawn(assistWithStoredKey(store, keys), "ai assist");
   });
-  dialog->open();
+  dialog->show();
 }
 
 }  // namespace

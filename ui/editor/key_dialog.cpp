@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "ui/ai_key/byo_key_panel.h"
+#include "ui/editor/outside_click_barrier.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/styled_label.h"
 #include "ui/kit/themed_button.h"
@@ -54,6 +55,13 @@ KeyDialog::KeyDialog(services::AiKeyStore& keys, QWidget* parent) : QDialog(pare
   layout->addWidget(title);
   layout->addWidget(content);
   layout->addLayout(actions);
+}
+
+void KeyDialog::showEvent(QShowEvent* event) {
+  if (barrier_ == nullptr && parentWidget() != nullptr) {
+    barrier_ = new OutsideClickBarrier(*this, *parentWidget()->window());
+  }
+  QDialog::showEvent(event);
 }
 
 }  // namespace ui::editor::detail

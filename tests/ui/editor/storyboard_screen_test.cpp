@@ -139,12 +139,24 @@ TEST_F(StoryboardScreenTest, WithoutAKeyTheDialogAsksForOneAndAssistRunsWithIt) 
   EXPECT_EQ(errorCode(), core::UserMessageCode::transcribeFirst);
 }
 
-TEST_F(StoryboardScreenTest, ADialogClosedWithoutAKeyEndsTheFlowQuietly) {
+// The click lands on the window where the Undo action lies: it closes the dialog and undoes
+// nothing, and the flow ends without a message.
+TEST_F(StoryboardScreenTest, AClickOutsideTheKeyDialogClosesItAndReachesNothingBeneath) {
   auto screen = openScreen();
+  screen->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+  store->setPlayhead(2000);
+  store->splitHere();
   menuEntry(*screen, 1)->trigger();
-  auto* dialog = screen->findChild<QDialog*>();
-  ASSERT_NE(dialog, nullptr);
-  dialog->reject();
+  QPointer<QDialog> dialog = screen->findChild<QDialog*>();
+  ASSERT_TRUE(processEventsUntil([&] { return dialog && dialog->isVisible(); }));
+
+  UnderlineAction* undo = actionLabelled(*screen, ui::l10n().benchUndo());
+  ASSERT_NE(undo, nullptr);
+  QTest::mouseClick(screen->windowHandle(), Qt::LeftButton, {},
+                    undo->mapTo(screen.get(), undo->rect().center()));
+  ASSERT_TRUE(processEventsUntil([&] { return dialog == nullptr; }));
+  EXPECT_EQ(store->undoDepth(), 1u);
   testing_support::drainEvents();
   EXPECT_FALSE(store->error());
   EXPECT_FALSE(store->aiBusy());
