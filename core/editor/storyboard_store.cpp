@@ -113,7 +113,17 @@ void StoryboardStore::keepPlayheadInCut() {
   if (total > 0 && playheadMs_ >= total) playheadMs_ = total - 1;
 }
 
-void StoryboardStore::save() { SidecarEditor::write(sidecarPath_, sidecar()); }
+void StoryboardStore::save() { writeSidecar(sidecar()); }
+
+void StoryboardStore::writeSidecar(const Sidecar& take) {
+  try {
+    SidecarEditor::write(sidecarPath_, take);
+  } catch (...) {
+    lastSaveFailed_ = true;
+    throw;
+  }
+  lastSaveFailed_ = false;
+}
 
 void StoryboardStore::restore(Snapshot snapshot) {
   *sidecar_ = snapshots_.restore(std::move(snapshot));
@@ -157,7 +167,7 @@ void StoryboardStore::travel(std::deque<Snapshot>& from, std::deque<Snapshot>& t
   Snapshot current = snapshots_.take(sidecar());
   Sidecar restored = snapshots_.restore(from.back());
   try {
-    SidecarEditor::write(sidecarPath_, restored);
+    writeSidecar(restored);
   } catch (...) {
     // Nothing has moved yet: the take and both stacks stay as they were.
     error_ = UserMessage::fromCurrentFailure();

@@ -203,6 +203,9 @@ class StoryboardStore final : public base::ChangeNotifier,
   bool playing() const { return playing_; }
   bool planDirty() const { return planDirty_; }
   const std::optional<UserMessage>& error() const { return error_; }
+  // Whether the latest write of the project file failed (whatever wrote it: an edit, undo,
+  // a transcript, the peaks); the next write that succeeds clears it.
+  bool lastSaveFailed() const { return lastSaveFailed_; }
   bool showDeleted() const { return showDeleted_; }
   const std::optional<std::string>& selectedId() const { return selectedId_; }
   std::int64_t playheadMs() const { return playheadMs_; }
@@ -228,6 +231,8 @@ class StoryboardStore final : public base::ChangeNotifier,
   bool mutate(const std::function<void()>& edit);
   // Writes the whole sidecar. Throws.
   void save();
+  // Writes `take` whole as the project file and notes whether that worked. Throws.
+  void writeSidecar(const Sidecar& take);
   // Replaces the sidecar with a snapshot's content.
   void restore(Snapshot snapshot);
   void dropUndoStepsBeyondLimit();
@@ -278,6 +283,7 @@ class StoryboardStore final : public base::ChangeNotifier,
 
   // View state.
   std::optional<UserMessage> error_;
+  bool lastSaveFailed_ = false;
   bool showDeleted_ = false;
   std::optional<std::string> selectedId_;
   std::int64_t playheadMs_ = 0;

@@ -128,8 +128,10 @@ QCoro::Task<void> StoryboardStore::ensurePeaks() {
     notifyListeners();
   } catch (...) {
     // The waveform is an aid, not content: the editor works without it, so the user is
-    // not bothered and the host is not asked again.
+    // not bothered and the host is not asked again. A save that failed still shows in the
+    // editor's save note.
     base::debugLog("peaks: " + base::describeCurrentFailure());
+    notifyListeners();
   }
 }
 

@@ -3,8 +3,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include "ui/editor/autosave_note.h"
 #include "ui/kit/appearance.h"
-#include "ui/kit/elided_label.h"
 #include "ui/kit/key_cap.h"
 #include "ui/kit/styled_label.h"
 #include "ui/kit/wrap_layout.h"
@@ -30,9 +30,12 @@ QWidget* legend(const QString& keys, const QString& label) {
 
 }  // namespace
 
-StatusBar::StatusBar(QWidget* parent) : QWidget(parent) { buildLayout(); }
+StatusBar::StatusBar(std::shared_ptr<core::StoryboardStore> store, QWidget* parent)
+    : QWidget(parent) {
+  buildLayout(std::move(store));
+}
 
-void StatusBar::buildLayout() {
+void StatusBar::buildLayout(std::shared_ptr<core::StoryboardStore> store) {
   const AppLocalizations& texts = l10n();
   auto* legends = new QWidget;
   auto* wrap = new WrapLayout(16, 4, legends);
@@ -45,9 +48,7 @@ void StatusBar::buildLayout() {
   wrapping.setHeightForWidth(true);
   legends->setSizePolicy(wrapping);
 
-  const BrevantaTheme& theme = currentTheme();
-  auto* autosaved = new ElidedLabel(texts.benchAutosaved());
-  applyTextStyle(*autosaved, theme.textStyle(11, 400, theme.editor.ok));
+  auto* autosaved = new AutosaveNote(std::move(store));
 
   auto* row = new QHBoxLayout(this);
   // The top line lies above the padding, not over it.

@@ -80,7 +80,7 @@ void StoryboardScreen::buildLayout(editor::detail::BackTarget back) {
   column->setSpacing(0);
   column->addWidget(header);
   column->addWidget(workArea_, 1);
-  column->addWidget(new editor::detail::StatusBar);
+  column->addWidget(new editor::detail::StatusBar(store_));
 }
 
 void StoryboardScreen::applyViewState() {

@@ -30,6 +30,7 @@ const MessageTable appLocalizationsDe{
     .benchLook = "Look",
     .benchLookCaption = "Gilt für den ganzen Schnitt.",
     .benchLookFootnote = "Nur Vorschau. Nichts wird neu kodiert, bis du übergibst.",
+    .benchNotSaved = "● Nicht gesichert · Änderungen lassen sich nicht schreiben",
     .benchPadding = "Rand",
     .benchReelBin = "Rollenablage",
     .benchReelHint = "Kante ziehen zum Trimmen · Naht klicken zum Schneiden · Reiter ziehen zum Umsortieren",

@@ -30,6 +30,7 @@ const MessageTable appLocalizationsEn{
     .benchLook = "Look",
     .benchLookCaption = "Applies to the whole cut.",
     .benchLookFootnote = "Preview only. Nothing re-encodes until you hand off.",
+    .benchNotSaved = "● Not saved · changes can't be written",
     .benchPadding = "Padding",
     .benchReelBin = "Reel bin",
     .benchReelHint = "drag an edge to trim · click a seam to cut · drag a tab to reorder",

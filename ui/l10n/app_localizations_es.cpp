@@ -30,6 +30,7 @@ const MessageTable appLocalizationsEs{
     .benchLook = "Aspecto",
     .benchLookCaption = "Se aplica a todo el montaje.",
     .benchLookFootnote = "Solo vista previa. Nada se vuelve a codificar hasta que entregues.",
+    .benchNotSaved = "● Sin guardar · no se pueden escribir los cambios",
     .benchPadding = "Margen",
     .benchReelBin = "Cajón de la bobina",
     .benchReelHint = "arrastra un borde para recortar · haz clic en una unión para cortar · arrastra una pestaña para reordenar",

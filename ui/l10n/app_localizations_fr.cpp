@@ -30,6 +30,7 @@ const MessageTable appLocalizationsFr{
     .benchLook = "Apparence",
     .benchLookCaption = "S'applique à tout le montage.",
     .benchLookFootnote = "Aperçu seulement. Rien n'est réencodé avant la remise.",
+    .benchNotSaved = "● Non enregistré · impossible d'écrire les modifications",
     .benchPadding = "Marge",
     .benchReelBin = "Chutier",
     .benchReelHint = "glissez un bord pour raccourcir · cliquez une jointure pour couper · glissez un onglet pour réordonner",

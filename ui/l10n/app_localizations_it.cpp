@@ -30,6 +30,7 @@ const MessageTable appLocalizationsIt{
     .benchLook = "Aspetto",
     .benchLookCaption = "Si applica a tutto il montaggio.",
     .benchLookFootnote = "Solo anteprima. Nulla viene ricodificato finché non consegni.",
+    .benchNotSaved = "● Non salvato · impossibile scrivere le modifiche",
     .benchPadding = "Margine",
     .benchReelBin = "Contenitore della bobina",
     .benchReelHint = "trascina un bordo per rifilare · fai clic su una giunta per tagliare · trascina una scheda per riordinare",

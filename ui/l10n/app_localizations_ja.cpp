@@ -30,6 +30,7 @@ const MessageTable appLocalizationsJa{
     .benchLook = "ルック",
     .benchLookCaption = "カット全体に適用されます。",
     .benchLookFootnote = "プレビューのみです。引き渡すまで再エンコードはしません。",
+    .benchNotSaved = "● 未保存 · 変更を書き込めません",
     .benchPadding = "余白",
     .benchReelBin = "リールビン",
     .benchReelHint = "端をドラッグでトリム · 継ぎ目をクリックで分割 · タブをドラッグで並べ替え",

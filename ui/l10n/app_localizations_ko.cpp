@@ -30,6 +30,7 @@ const MessageTable appLocalizationsKo{
     .benchLook = "룩",
     .benchLookCaption = "컷 전체에 적용됩니다.",
     .benchLookFootnote = "미리보기 전용입니다. 전달하기 전까지는 다시 인코딩하지 않습니다.",
+    .benchNotSaved = "● 저장되지 않음 · 변경 사항을 기록할 수 없음",
     .benchPadding = "여백",
     .benchReelBin = "릴 보관함",
     .benchReelHint = "가장자리를 끌어 다듬기 · 이음매를 클릭해 자르기 · 탭을 끌어 순서 바꾸기",

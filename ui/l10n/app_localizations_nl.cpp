@@ -30,6 +30,7 @@ const MessageTable appLocalizationsNl{
     .benchLook = "Uiterlijk",
     .benchLookCaption = "Geldt voor de hele montage.",
     .benchLookFootnote = "Alleen voorvertoning. Er wordt niets opnieuw gecodeerd tot je overdraagt.",
+    .benchNotSaved = "● Niet bewaard · wijzigingen kunnen niet worden geschreven",
     .benchPadding = "Marge",
     .benchReelBin = "Rolbak",
     .benchReelHint = "sleep een rand om in te korten · klik op een naad om te knippen · sleep een tab om te herschikken",

@@ -30,6 +30,7 @@ const MessageTable appLocalizationsPl{
     .benchLook = "Wygląd",
     .benchLookCaption = "Dotyczy całego montażu.",
     .benchLookFootnote = "Tylko podgląd. Nic nie jest ponownie kodowane, dopóki nie przekażesz.",
+    .benchNotSaved = "● Nie zapisano · nie można zapisać zmian",
     .benchPadding = "Margines",
     .benchReelBin = "Schowek taśmy",
     .benchReelHint = "przeciągnij krawędź, aby przyciąć · kliknij łączenie, aby ciąć · przeciągnij kartę, aby zmienić kolejność",

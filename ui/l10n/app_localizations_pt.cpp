@@ -30,6 +30,7 @@ const MessageTable appLocalizationsPt{
     .benchLook = "Visual",
     .benchLookCaption = "Vale para o corte inteiro.",
     .benchLookFootnote = "Só pré-visualização. Nada é recodificado até você entregar.",
+    .benchNotSaved = "● Não salvo · não é possível gravar as alterações",
     .benchPadding = "Margem",
     .benchReelBin = "Caixa do rolo",
     .benchReelHint = "arraste uma borda para aparar · clique numa emenda para cortar · arraste uma aba para reordenar",

@@ -30,6 +30,7 @@ const MessageTable appLocalizationsZh{
     .benchLook = "外观",
     .benchLookCaption = "应用于整个剪辑。",
     .benchLookFootnote = "仅为预览。在交付之前不会重新编码。",
+    .benchNotSaved = "● 未保存 · 无法写入更改",
     .benchPadding = "边距",
     .benchReelBin = "胶片素材箱",
     .benchReelHint = "拖动边缘以修剪 · 点击接缝以剪切 · 拖动标签以重新排序",

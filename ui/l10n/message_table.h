@@ -33,6 +33,7 @@ namespace ui {
   X(benchLook) \
   X(benchLookCaption) \
   X(benchLookFootnote) \
+  X(benchNotSaved) \
   X(benchPadding) \
   X(benchReelBin) \
   X(benchReelHint) \

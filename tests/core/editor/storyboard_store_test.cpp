@@ -141,12 +141,15 @@ TEST_F(StoryboardStoreTest, AFailedSaveLeavesTheTakeAsItWas) {
   EXPECT_EQ(store->selectedId(), "seg_02");
   EXPECT_FALSE(store->canUndo());
   EXPECT_EQ(store->liftSelected(), std::nullopt);
+  EXPECT_TRUE(store->lastSaveFailed());
 
   // Undo and redo report their failed save and change nothing.
   repairSaving();
   store->deleteSegment("seg_01");
+  EXPECT_FALSE(store->lastSaveFailed());
   breakSaving();
   EXPECT_THROW(store->undo(), base::FileError);
+  EXPECT_TRUE(store->lastSaveFailed());
   EXPECT_THAT(errorText(*store), testing::HasSubstr("Take.quorvane.json"));
   EXPECT_EQ(store->undoDepth(), 1u);
   EXPECT_EQ(store->redoDepth(), 0u);

@@ -16,6 +16,7 @@
 #include "core/user_message.h"
 #include "tests/support/unnamed_controls.h"
 #include "tests/ui/editor/editor_screen_fixture.h"
+#include "ui/editor/autosave_note.h"
 #include "ui/editor/drawer_rib.h"
 #include "ui/editor/hand_off_pill.h"
 #include "ui/editor/header_row.h"
@@ -299,6 +300,32 @@ TEST_F(StoryboardScreenTest, TheStoresErrorLiesOverTheReelsFootClearOfAnOpenDraw
   };
   EXPECT_FALSE(onScreen(line).intersects(onScreen(rail)));
   EXPECT_EQ(preview->geometry(), previewBefore) << "the error line moves nothing";
+}
+
+// A folder that cannot be written: every edit fails to save, and the note says so in the
+// colour of errors until an edit is saved again.
+TEST_F(StoryboardScreenTest, TheSaveNoteSaysNotSavedWhileSavesFail) {
+  auto screen = openScreen();
+  auto* note = testing_support::childOf<ui::editor::detail::AutosaveNote>(*screen);
+  const ui::EditorPalette& palette = ui::editorPalette();
+  const auto shows = [&](const QString& text, const QColor& colour) {
+    return processEventsUntil([&] {
+      return note->text() == text && note->palette().color(QPalette::WindowText) == colour;
+    });
+  };
+  EXPECT_TRUE(shows(ui::l10n().benchAutosaved(), palette.ok));
+
+  breakSaving();
+  store->setPlayhead(2000);
+  QTest::keyClick(screen.get(), Qt::Key_B);
+  EXPECT_TRUE(shows(ui::l10n().benchNotSaved(), palette.accent));
+  store->setPlayhead(6000);
+  QTest::keyClick(screen.get(), Qt::Key_B);
+  EXPECT_TRUE(shows(ui::l10n().benchNotSaved(), palette.accent));
+
+  repairSaving();
+  QTest::keyClick(screen.get(), Qt::Key_B);
+  EXPECT_TRUE(shows(ui::l10n().benchAutosaved(), palette.ok));
 }
 
 TEST_F(StoryboardScreenTest, TheBackButtonIsNamedAfterWhereItLeadsAndReturnPressesIt) {
