@@ -1,13 +1,13 @@
 #include "ui/kit/key_cap.h"
 
 #include <cmath>
+#include <vector>
 
 #include <QEvent>
 #include <QPainter>
 
 #include "ui/kit/appearance.h"
 #include "ui/kit/editor_palette.h"
-#include "ui/kit/material_icon.h"
 #include "ui/kit/theme.h"
 
 namespace ui {
@@ -15,11 +15,30 @@ namespace {
 
 const QChar kBackspaceSign(0x232B);
 
-// The keys' width with each Backspace sign as a square glyph of the text's line height.
-qreal keysWidth(const QString& keys, const QFontMetricsF& metrics) {
+// A stretch of the keys in one font.
+struct Run {
+  QString text;
+  QFont font;
+};
+
+// The keys as runs, each Backspace sign a run of its own in the theme's text face at the
+// same size: monospaced faces squeeze the sign into a narrow cell, and the icon font's
+// backspace glyph is a filled block.
+std::vector<Run> runsOf(const QString& keys, const TextStyle& style) {
+  const QFont text = style.font();
+  const QFont sign = fontOf(currentTheme().fontFamilies, style.size, style.weight);
+  std::vector<Run> runs;
   const QStringList texts = keys.split(kBackspaceSign);
-  qreal width = metrics.height() * static_cast<qreal>(texts.size() - 1);
-  for (const QString& text : texts) width += metrics.horizontalAdvance(text);
+  for (qsizetype i = 0; i < texts.size(); ++i) {
+    if (i > 0) runs.push_back({QString(kBackspaceSign), sign});
+    if (!texts[i].isEmpty()) runs.push_back({texts[i], text});
+  }
+  return runs;
+}
+
+qreal widthOf(const std::vector<Run>& runs) {
+  qreal width = 0;
+  for (const Run& run : runs) width += QFontMetricsF(run.font).horizontalAdvance(run.text);
   return width;
 }
 
@@ -63,7 +82,8 @@ KeyCapStyle KeyCap::capStyle() const { return KeyCapStyle::of(kind_, currentThem
 QSize KeyCap::sizeHint() const {
   const KeyCapStyle style = capStyle();
   const QFontMetricsF metrics(style.text.font());
-  const qreal width = keysWidth(keys_, metrics) + style.padding.left() + style.padding.right();
+  const qreal width =
+      widthOf(runsOf(keys_, style.text)) + style.padding.left() + style.padding.right();
   const qreal height = metrics.height() + style.padding.top() + style.padding.bottom();
   return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
 }
@@ -76,21 +96,16 @@ void KeyCap::paintEvent(QPaintEvent*) {
   painter.setBrush(style.fill);
   painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), style.radius,
                           style.radius);
-  const QFont font = style.text.font();
-  const QFontMetricsF metrics(font);
+  const QFontMetricsF metrics(style.text.font());
   const QRectF inside = QRectF(rect()).marginsRemoved(style.padding);
-  const qreal top = inside.center().y() - metrics.height() / 2;
-  qreal x = inside.center().x() - keysWidth(keys_, metrics) / 2;
-  painter.setFont(font);
+  const std::vector<Run> runs = runsOf(keys_, style.text);
+  const qreal baseline = inside.center().y() - metrics.height() / 2 + metrics.ascent();
+  qreal x = inside.center().x() - widthOf(runs) / 2;
   painter.setPen(style.text.color);
-  const QStringList texts = keys_.split(kBackspaceSign);
-  for (qsizetype i = 0; i < texts.size(); ++i) {
-    painter.drawText(QPointF(x, top + metrics.ascent()), texts[i]);
-    x += metrics.horizontalAdvance(texts[i]);
-    if (i + 1 == texts.size()) break;
-    paintMaterialIcon(painter, QRectF(x, top, metrics.height(), metrics.height()),
-                      MaterialIcon::backspace, metrics.height(), style.text.color);
-    x += metrics.height();
+  for (const Run& run : runs) {
+    painter.setFont(run.font);
+    painter.drawText(QPointF(x, baseline), run.text);
+    x += QFontMetricsF(run.font).horizontalAdvance(run.text);
   }
 }
 

@@ -35,7 +35,7 @@ struct KeyCapStyle {
 };
 
 // A key or key combination ("⌥⌘P", "⌫", "Space") drawn as a cap in the current theme. The
-// Backspace sign "⌫" is drawn from the icon font, as text fonts draw it tiny or not at all.
+// Backspace sign "⌫" is drawn in the theme's text face, as monospaced faces draw it tiny.
 class KeyCap : public QWidget {
  public:
   KeyCap(const QString& keys, KeyCapKind kind, QWidget* parent = nullptr);

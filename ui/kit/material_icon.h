@@ -16,7 +16,6 @@ namespace ui {
 enum class MaterialIcon : char16_t {
   addToDrive = 0xE65C,
   arrowBack = 0xE5C4,
-  backspace = 0xE14A,
   checkCircle = 0xE86C,
   checkCircleOutline = 0xE92D,
   crop = 0xE3BE,

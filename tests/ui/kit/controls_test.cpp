@@ -136,11 +136,31 @@ int inkedRows(KeyCap& cap) {
   return rows;
 }
 
-TEST_F(ControlsTest, TheBackspaceSignIsAsLegibleAsALetter) {
+// The share of the inked box of a cap's face that carries ink: an outlined sign leaves most
+// of its box free, a filled block does not.
+double inkShare(KeyCap& cap) {
+  cap.resize(cap.sizeHint());
+  const QImage face = cap.grab().toImage();
+  const int fill = qGray(cap.capStyle().fill.rgb());
+  QRect box;
+  int inked = 0;
+  for (int y = 2; y < face.height() - 2; ++y) {
+    for (int x = 2; x < face.width() - 2; ++x) {
+      if (std::abs(qGray(face.pixel(x, y)) - fill) > 40) {
+        box |= QRect(x, y, 1, 1);
+        ++inked;
+      }
+    }
+  }
+  return box.isEmpty() ? 0 : double(inked) / (box.width() * box.height());
+}
+
+TEST_F(ControlsTest, TheBackspaceSignIsAsLegibleAsALetterAndAnOutline) {
   for (const KeyCapKind kind : {KeyCapKind::statusBar, KeyCapKind::settings}) {
     KeyCap letter(QStringLiteral("B"), kind);
     KeyCap backspace(QStringLiteral("⌫"), kind);
     EXPECT_GE(inkedRows(backspace), inkedRows(letter) * 2 / 3);
+    EXPECT_LT(inkShare(backspace), 0.65) << "a filled block, not the sign";
     KeyCap combination(QStringLiteral("Super+Alt+⌫"), kind);
     KeyCap text(QStringLiteral("Super+Alt+"), kind);
     EXPECT_GT(combination.sizeHint().width(), text.sizeHint().width() + 5);

@@ -8,7 +8,6 @@ namespace ui {
 inline constexpr MaterialIcon kEveryMaterialIcon[] = {
     MaterialIcon::addToDrive,
     MaterialIcon::arrowBack,
-    MaterialIcon::backspace,
     MaterialIcon::checkCircle,
     MaterialIcon::checkCircleOutline,
     MaterialIcon::crop,
