@@ -1,6 +1,7 @@
 #include "ui/kit/toggle_switch.h"
 
 #include <cmath>
+#include <utility>
 
 #include <QAccessibleWidget>
 #include <QPainter>
@@ -20,6 +21,9 @@ constexpr qreal kThumbOn = 24;
 constexpr qreal kThumbPressed = 28;
 constexpr int kAnimationMs = 150;
 constexpr qreal kFocusRingWidth = 2;
+// The thumb's shadow: rings of spread and opacity, dropped a little below it.
+constexpr std::pair<qreal, qreal> kThumbShadow[] = {{1.5, 0.1}, {0.5, 0.2}};
+constexpr qreal kThumbShadowDrop = 1;
 
 // The switch as a check box. Not Qt's own checkable button: its toggle action would flip
 // the switch without asking the owner.
@@ -157,6 +161,15 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     painter.drawEllipse(centre, radius, radius);
   }
   const qreal diameter = isDown() ? kThumbPressed : kThumbOff + position * (kThumbOn - kThumbOff);
+  if (isEnabled()) {
+    // A white thumb on the pale track of a switch that is off reads as greyed out; a soft
+    // shadow lifts it, and only a switch that can be used has one.
+    for (const auto& [spread, opacity] : kThumbShadow) {
+      painter.setBrush(QColor::fromRgbF(0, 0, 0, opacity));
+      painter.drawEllipse(centre + QPointF(0, kThumbShadowDrop), diameter / 2 + spread,
+                          diameter / 2 + spread);
+    }
+  }
   painter.setBrush(thumbColour());
   painter.drawEllipse(centre, diameter / 2, diameter / 2);
 }

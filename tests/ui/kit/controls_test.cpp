@@ -104,6 +104,29 @@ TEST_F(ControlsTest, ADisabledSwitchStaysLegibleInBothThemes) {
   }
 }
 
+// A switch that is off but can be used must not look greyed out: its thumb stands out from
+// the pale track as clearly as a disabled one's does.
+TEST_F(ControlsTest, AnEnabledSwitchThatIsOffStandsOutFromItsTrack) {
+  for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+    installTheme(brevantaTheme(brightness));
+    ToggleSwitch toggle;
+    toggle.setOnChanged([](bool) {});
+    toggle.setScale(0.78);
+    toggle.resize(toggle.sizeHint());
+    const QImage picture = toggle.grab().toImage();
+    qreal darkest = 1;
+    qreal lightest = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+      for (int x = 0; x < picture.width(); ++x) {
+        const qreal lightness = picture.pixelColor(x, y).lightnessF();
+        darkest = std::min(darkest, lightness);
+        lightest = std::max(lightest, lightness);
+      }
+    }
+    EXPECT_GT(lightest - darkest, 0.25) << (brightness == Brightness::light ? "light" : "dark");
+  }
+}
+
 TEST_F(ControlsTest, AThumbnailWithoutPictureShowsInBothThemes) {
   for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
     installTheme(brevantaTheme(brightness));
