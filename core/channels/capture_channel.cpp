@@ -155,20 +155,14 @@ QCoro::Task<std::vector<CaptureSource>> MethodChannelCapture::listSources() {
 }
 
 QCoro::Task<std::vector<AudioInput>> MethodChannelCapture::audioInputs() {
-  // The microphone picker lists what it can; a host that cannot say gives no choices.
-  try {
-    const Value reply = co_await channel_.invokeMethod("audioInputs");
-    std::vector<AudioInput> inputs;
-    if (reply.isNull()) co_return inputs;
-    for (const Value& entry : listOf(reply)) {
-      const ValueMap& map = mapOf(entry);
-      inputs.push_back(AudioInput{stringOf(field(map, "id")), stringOf(field(map, "label"))});
-    }
-    co_return inputs;
-  } catch (...) {
-    base::debugLog("audioInputs failed: " + base::describeCurrentFailure());
+  const Value reply = co_await channel_.invokeMethod("audioInputs");
+  std::vector<AudioInput> inputs;
+  if (reply.isNull()) co_return inputs;
+  for (const Value& entry : listOf(reply)) {
+    const ValueMap& map = mapOf(entry);
+    inputs.push_back(AudioInput{stringOf(field(map, "id")), stringOf(field(map, "label"))});
   }
-  co_return std::vector<AudioInput>{};
+  co_return inputs;
 }
 
 QCoro::Task<void> MethodChannelCapture::start(CaptureSource source, std::string path, bool mic,

@@ -111,7 +111,8 @@ class CaptureChannel {
   virtual QCoro::Task<void> relaunch() = 0;
   // In the host's order; the sources have no rectangle.
   virtual QCoro::Task<std::vector<CaptureSource>> listSources() = 0;
-  // Never fails: any failure or malformed reply gives an empty list.
+  // A null reply gives an empty list. Fails like any call, so that a picker can keep what it
+  // last listed rather than empty it.
   virtual QCoro::Task<std::vector<AudioInput>> audioInputs() = 0;
   // `micDevice` is the chosen microphone's unique id, or nothing for the system default.
   virtual QCoro::Task<void> start(CaptureSource source, std::string path, bool mic,

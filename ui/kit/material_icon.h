@@ -16,6 +16,7 @@ namespace ui {
 enum class MaterialIcon : char16_t {
   addToDrive = 0xE65C,
   arrowBack = 0xE5C4,
+  arrowDropDown = 0xE5C5,
   checkCircle = 0xE86C,
   checkCircleOutline = 0xE92D,
   crop = 0xE3BE,

@@ -1,11 +1,11 @@
 #include "ui/settings/mic_picker.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 
 #include "ui/kit/async_action.h"
 #include "ui/kit/guarded.h"
+#include "ui/kit/themed_combo_box.h"
 #include "ui/l10n/app_localizations.h"
 #include "ui/settings/settings_blocks.h"
 
@@ -29,9 +29,8 @@ void MicPicker::buildLayout() {
   layout->setSpacing(12);
   QLabel* label = bodyLabel(l10n().micLabel());
   label->setParent(this);
-  dropDown_ = new QComboBox(this);
+  dropDown_ = new ThemedComboBox(this);
   dropDown_->setAccessibleName(l10n().micLabel());
-  dropDown_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   layout->addWidget(label, 1, Qt::AlignVCenter);
   layout->addWidget(dropDown_, 0, Qt::AlignVCenter);
   connect(dropDown_, &QComboBox::activated, this,

@@ -11,7 +11,10 @@
 #include "ui/kit/store_binding.h"
 #include "ui/settings/mic_choice.h"
 
-class QComboBox;
+
+namespace ui {
+class ThemedComboBox;
+}
 
 namespace ui::settings::detail {
 
@@ -19,14 +22,14 @@ namespace ui::settings::detail {
 // inputs, showing the stored microphone when the host lists it and the system default
 // otherwise (the stored id stays until the user picks). It asks the host for the inputs
 // when made and whenever the preferences change; only the latest answer is shown, and the
-// entries already shown stay while it waits. Choosing an entry stores its id. Main thread
-// only.
+// entries already shown stay while it waits and when the host cannot list them. Choosing an
+// entry stores its id. Main thread only.
 class MicPicker final : public QWidget {
  public:
   MicPicker(std::shared_ptr<core::PrefsStore> prefs, std::shared_ptr<core::CaptureChannel> capture,
             QWidget* parent = nullptr);
 
-  QComboBox& dropDown() const { return *dropDown_; }
+  ThemedComboBox& dropDown() const { return *dropDown_; }
 
  private:
   void buildLayout();
@@ -40,7 +43,7 @@ class MicPicker final : public QWidget {
   std::vector<core::AudioInput> inputs_;  // the host's latest answer
   std::uint64_t generation_ = 0;
   std::vector<MicEntry> entries_;  // what the drop-down lists
-  QComboBox* dropDown_{};
+  ThemedComboBox* dropDown_{};
   StoreBinding binding_{*prefs_, this, [this] { sync(); }};
 };
 

@@ -262,13 +262,13 @@ TEST_F(CaptureChannelTest, HostErrorsReachTheCaller) {
   }
 }
 
-TEST_F(CaptureChannelTest, AudioInputsNeverFail) {
+TEST_F(CaptureChannelTest, AudioInputsAreNoneForANullReplyAndFailOtherwise) {
+  EXPECT_TRUE(answer(client.audioInputs(), Value()).empty());
   auto failing = client.audioInputs();
   if (auto call = host.nextCall()) call->result.error("boom", "no devices");
-  EXPECT_TRUE(runTask(std::move(failing)).empty());
-  EXPECT_TRUE(answer(client.audioInputs(), Value()).empty());
-  EXPECT_TRUE(answer(client.audioInputs(), ValueList{ValueMap{{"id", 1}}}).empty());
-  EXPECT_TRUE(answer(client.audioInputs(), "devices").empty());
+  EXPECT_THROW(runTask(std::move(failing)), engine::PlatformException);
+  EXPECT_THROW(answer(client.audioInputs(), ValueList{ValueMap{{"id", 1}}}), base::Failure);
+  EXPECT_THROW(answer(client.audioInputs(), "devices"), base::Failure);
 }
 
 TEST_F(CaptureChannelTest, HostCallsStartTheirCallbackAndAreAnsweredAtOnce) {

@@ -8,6 +8,7 @@ namespace ui {
 inline constexpr MaterialIcon kEveryMaterialIcon[] = {
     MaterialIcon::addToDrive,
     MaterialIcon::arrowBack,
+    MaterialIcon::arrowDropDown,
     MaterialIcon::checkCircle,
     MaterialIcon::checkCircleOutline,
     MaterialIcon::crop,

@@ -24,7 +24,10 @@
 #include "ui/app/navigation.h"
 #include "ui/app/navigator.h"
 #include "ui/kit/key_cap.h"
+#include "ui/kit/appearance.h"
 #include "ui/kit/segmented_choice.h"
+#include "ui/kit/state_layer.h"
+#include "ui/kit/themed_combo_box.h"
 #include "ui/kit/themed_icon_button.h"
 #include "ui/kit/toggle_row.h"
 #include "ui/kit/toggle_switch.h"
@@ -78,8 +81,8 @@ class SettingsScreenTest : public testing::Test {
     return screen;
   }
   fs::path path(const char* name) const { return fs::path(folder.path().toStdString()) / name; }
-  QComboBox& micDropDown(const QWidget& screen) const {
-    return named<QComboBox>(screen, "Microphone");
+  ThemedComboBox& micDropDown(const QWidget& screen) const {
+    return named<ThemedComboBox>(screen, "Microphone");
   }
   static QStringList entries(const QComboBox& dropDown) {
     QStringList labels;
@@ -161,7 +164,7 @@ TEST(MicChoiceTest, ShowsTheStoredInputOnlyWhileTheHostListsIt) {
 TEST_F(SettingsScreenTest, MicPickerShowsOnlyTheDefaultUntilTheHostAnswersAndOnlyItsLatestAnswer) {
   prefs->setMicDeviceId("gone");
   auto screen = makeScreen();
-  QComboBox& dropDown = micDropDown(*screen);
+  ThemedComboBox& dropDown = micDropDown(*screen);
   auto first = captureHost.expectCall("audioInputs");
   EXPECT_EQ(entries(dropDown), QStringList{"System default"});
 
@@ -185,13 +188,48 @@ TEST_F(SettingsScreenTest, MicPickerShowsOnlyTheDefaultUntilTheHostAnswersAndOnl
   EXPECT_EQ(prefs->micDeviceId(), std::nullopt);
 }
 
-TEST_F(SettingsScreenTest, AFailedAudioInputsLeavesOnlyTheDefault) {
+// A listing that fails keeps the microphones listed last; before any listing, only the
+// system default is offered.
+TEST_F(SettingsScreenTest, AFailedListingOfTheInputsKeepsTheLastList) {
   prefs->setMicDeviceId("usb");
   auto screen = makeScreen();
+  ThemedComboBox& dropDown = micDropDown(*screen);
   captureHost.expectCall("audioInputs")->result.error("boom", "no sound server");
   testing_support::drainEvents();
-  EXPECT_EQ(entries(micDropDown(*screen)), QStringList{"System default"});
+  EXPECT_EQ(entries(dropDown), QStringList{"System default"});
+
+  prefs->setFps(60);
+  captureHost.expectCall("audioInputs")->result.success(inputs({{"usb", "USB Microphone"}}));
+  ASSERT_TRUE(processEventsUntil([&] { return dropDown.count() == 2; }));
+  prefs->setFps(30);
+  captureHost.expectCall("audioInputs")->result.error("boom", "no sound server");
+  testing_support::drainEvents();
+  EXPECT_EQ(entries(dropDown), (QStringList{"System default", "USB Microphone"}));
+  EXPECT_EQ(dropDown.currentIndex(), 1);
   EXPECT_EQ(prefs->micDeviceId(), "usb");
+}
+
+// Among the themed controls the drop-down is one of them: the buttons' rounded outline in
+// the theme's line colour, not the platform's frame.
+TEST_F(SettingsScreenTest, TheMicrophoneDropDownIsDrawnInTheTheme) {
+  captureHost.replyAlways("audioInputs", inputs({}));
+  for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+    installTheme(brevantaTheme(brightness));
+    auto screen = makeScreen();
+    QComboBox& dropDown = named<QComboBox>(*screen, "Microphone");
+    const QImage picture = dropDown.grab().toImage();
+    const BrevantaTheme& theme = currentTheme();
+    const QColor background = screen->palette().color(QPalette::Window);
+    const auto near = [](const QColor& a, const QColor& b) {
+      return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                 std::abs(a.blue() - b.blue()) < 24;
+    };
+    EXPECT_TRUE(near(picture.pixelColor(0, 0), background)) << "a rounded corner";
+    EXPECT_TRUE(near(picture.pixelColor(picture.width() / 2, 0),
+                     overlay(background, theme.line, 1)))
+        << "the outline";
+  }
+  installTheme(brevantaTheme(Brightness::light));
 }
 
 // The palette's settings button: the window at the settings' size, the screen, and the
