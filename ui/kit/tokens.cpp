@@ -52,9 +52,11 @@ ColorScheme darkScheme() {
 }  // namespace
 
 QStringList brandFontFamilies() {
-  // Helvetica Neue and Segoe UI are absent on most Linux desktops; DejaVu Sans always is,
-  // and fontconfig adds Noto CJK for Japanese, Korean and Chinese glyphs.
-  return {QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(),
+  // The type scale's sizes fit a face of Inter's proportions, with true medium and
+  // semi-bold weights; the platform's general face here (DejaVu Sans) is wider and has
+  // neither, so it comes second, for what Inter lacks, before the brand's fallbacks.
+  // Fontconfig adds Noto CJK for Japanese, Korean and Chinese glyphs.
+  return {QStringLiteral("Inter"), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(),
           QStringLiteral("Helvetica Neue"), QStringLiteral("Segoe UI"), QStringLiteral("Noto Sans"),
           QStringLiteral("DejaVu Sans")};
 }

@@ -68,15 +68,15 @@ struct ZunTheme {
   ColorScheme scheme;
   VisualDensity density;
   TypeScale typeScale;
-  // The platform's default family first, then the brand's fallbacks.
+  // Inter, then the platform's default family, then the brand's fallbacks.
   QStringList fontFamilies;
 
   static ZunTheme light();
   static ZunTheme dark();
 };
 
-// The platform's default family, then the brand's fallbacks and the Debian fonts that stand
-// in for them.
+// Inter, the platform's default family, then the brand's fallbacks and the Debian font that
+// stands in for them.
 QStringList brandFontFamilies();
 
 // A font of `families` at `size` logical pixels and `weight` (400 regular … 700 bold).

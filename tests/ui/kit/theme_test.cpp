@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
+#include <QSet>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -93,6 +94,19 @@ TEST(ThemeTest, EditorPalettesAndTextStyles) {
   EXPECT_EQ(eyebrow.size, 9.5);
   EXPECT_EQ(eyebrow.weight, 600);
   EXPECT_EQ(eyebrow.letterSpacing, 1.33);
+}
+
+// The screens' texts are set in Inter, which has a face for each weight the design asks
+// for, rather than regular standing in for medium and bold for semi-bold.
+TEST(ThemeTest, TextStylesGetAFaceForEachWeight) {
+  const BrevantaTheme theme = brevantaTheme(Brightness::light);
+  QSet<QString> faces;
+  for (const int weight : {400, 500, 600}) {
+    const QFontInfo face(theme.textStyle(12.5, weight, theme.scheme.onSurface).font());
+    EXPECT_EQ(face.family(), "Inter");
+    faces << face.styleName();
+  }
+  EXPECT_EQ(faces.size(), 3) << faces.values().join(", ").toStdString();
 }
 
 TEST(ThemeTest, DesktopPreferenceDecidesTheBrightness) {
