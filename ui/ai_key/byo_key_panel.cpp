@@ -62,12 +62,11 @@ BYOKeyPanel::BYOKeyPanel(services::AiKeyStore& store, QWidget* parent)
 }
 
 void BYOKeyPanel::buildLayout() {
-  const BrevantaTheme& theme = currentTheme();
   card_ = new Card(this);
   card_->setObjectName(QStringLiteral("byokey-panel"));
 
   icon_ = new IconGlyph(MaterialIcon::keyOffOutlined, kIconSize);
-  status_ = styledLabel(kStatusWithoutKey, theme.textStyle(theme.typeScale.titleSmall));
+  status_ = styledLabel(kStatusWithoutKey, typeScaleStyle(&TypeScale::titleSmall));
   status_->setObjectName(QStringLiteral("byokey-status"));
   remove_ = new ThemedButton(ButtonVariant::text, kRemove);
   remove_->setObjectName(QStringLiteral("byokey-clear"));
@@ -81,7 +80,7 @@ void BYOKeyPanel::buildLayout() {
   statusRow->addStretch(1);
   statusRow->addWidget(remove_, 0, Qt::AlignVCenter);
 
-  auto* note = styledLabel(kNote, theme.textStyle(theme.typeScale.bodySmall));
+  auto* note = styledLabel(kNote, typeScaleStyle(&TypeScale::bodySmall));
   note->setWordWrap(true);
 
   field_ = new QLineEdit;

@@ -43,6 +43,7 @@ SnackBar::SnackBar(QWidget* window) : QWidget(window), label_(new QLabel(this)) 
   setFocusPolicy(Qt::NoFocus);
   label_->setTextFormat(Qt::PlainText);
   label_->setWordWrap(true);
+  followTextStyle(*label_, [] { return currentTheme().snackBar.text; });
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(kPadding);
   layout->addWidget(label_);
@@ -54,7 +55,6 @@ SnackBar::SnackBar(QWidget* window) : QWidget(window), label_(new QLabel(this)) 
 }
 
 void SnackBar::showMessage(const QString& text) {
-  applyTextStyle(*label_, currentTheme().snackBar.text);
   label_->setText(text);
   place();
   raise();

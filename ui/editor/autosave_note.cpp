@@ -9,6 +9,7 @@ namespace ui::editor::detail {
 AutosaveNote::AutosaveNote(std::shared_ptr<core::StoryboardStore> store, QWidget* parent)
     : ElidedLabel(QString(), parent), store_(std::move(store)) {
   sync();
+  followThemeChanges(*this, [this] { sync(); });
 }
 
 void AutosaveNote::sync() {

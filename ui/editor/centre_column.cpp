@@ -26,8 +26,6 @@ CentreColumn::CentreColumn(std::shared_ptr<core::StoryboardStore> store,
 }
 
 void CentreColumn::buildLayout() {
-  const EditorPalette& palette = editorPalette();
-
   previewRow_ = new QHBoxLayout;
   previewRow_->setContentsMargins(22, 22, 26, 0);
   previewRow_->setSpacing(0);
@@ -42,14 +40,19 @@ void CentreColumn::buildLayout() {
   reelSlot_->setContentsMargins(26, 24, 26, 22);
   reelSlot_->addWidget(new TheReel(store_, this));
 
-  error_ = styledLabel({}, currentTheme().textStyle(12, 400, palette.accent), this);
+  error_ = styledLabel({}, [] { return currentTheme().textStyle(12, 400, editorPalette().accent); },
+                       this);
   error_->setAlignment(Qt::AlignHCenter);
   error_->setWordWrap(true);
   error_->setContentsMargins(0, 0, 0, 6);
   // A long error that wraps lies over the waveform; the paper keeps it readable.
-  QPalette paper = error_->palette();
-  paper.setColor(QPalette::Window, palette.paper);
-  error_->setPalette(paper);
+  const auto onPaper = [label = error_] {
+    QPalette paper = label->palette();
+    paper.setColor(QPalette::Window, editorPalette().paper);
+    label->setPalette(paper);
+  };
+  onPaper();
+  followThemeChanges(*error_, onPaper);
   error_->setAutoFillBackground(true);
 
   auto* column = new QVBoxLayout(this);

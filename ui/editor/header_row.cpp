@@ -58,7 +58,6 @@ HeaderRow::HeaderRow(std::shared_ptr<core::StoryboardStore> store, BackTarget ba
 }
 
 void HeaderRow::buildLayout(const BackTarget& back) {
-  const EditorPalette& palette = editorPalette();
   const AppLocalizations& texts = l10n();
 
   auto* backButton = new ThemedIconButton(kArrowBack);
@@ -68,8 +67,10 @@ void HeaderRow::buildLayout(const BackTarget& back) {
           guarded([leave = back.leave](bool) { leave(); }, "leave the editor"));
 
   title_ = new ElidedLabel;
-  applyTextStyle(*title_, palette.serif(19, std::nullopt, std::nullopt, std::nullopt, 500));
-  meta_ = styledLabel({}, palette.mono(11.5, palette.inkSoft));
+  followTextStyle(*title_, [] {
+    return editorPalette().serif(19, std::nullopt, std::nullopt, std::nullopt, 500);
+  });
+  meta_ = styledLabel({}, [] { return editorPalette().mono(11.5, editorPalette().inkSoft); });
 
   tighten_ = new UnderlineAction({});
   tighten_->setGlyph(QStringLiteral("✦"));

@@ -17,20 +17,25 @@ namespace {
 constexpr int kContentWidth = 420;
 constexpr int kPadding = 24;
 
+// The dialog's surface, from the installed theme.
+void fillWithDialogBackground(QWidget& dialog) {
+  QPalette background = dialog.palette();
+  background.setColor(QPalette::Window, currentTheme().dialog.background);
+  dialog.setPalette(background);
+}
+
 }  // namespace
 
 KeyDialog::KeyDialog(services::AiKeyStore& keys, QWidget* parent) : QDialog(parent) {
-  const BrevantaTheme& theme = currentTheme();
   const AppLocalizations& texts = l10n();
   setWindowTitle(texts.byokTitle());
-  QPalette background = palette();
-  background.setColor(QPalette::Window, theme.dialog.background);
-  setPalette(background);
+  fillWithDialogBackground(*this);
+  followThemeChanges(*this, [this] { fillWithDialogBackground(*this); });
   setAutoFillBackground(true);
 
-  auto* title = styledLabel(texts.byokTitle(), theme.dialog.title);
+  auto* title = styledLabel(texts.byokTitle(), [] { return currentTheme().dialog.title; });
   title->setWordWrap(true);
-  auto* body = styledLabel(texts.byokBody(), theme.textStyle(theme.typeScale.bodyMedium));
+  auto* body = styledLabel(texts.byokBody(), typeScaleStyle(&TypeScale::bodyMedium));
   body->setWordWrap(true);
   auto* content = new QWidget;
   content->setFixedWidth(kContentWidth);

@@ -17,14 +17,16 @@ constexpr QMargins kPadding{16, 8, 16, 8};
 
 // A key cap with its label beside it.
 QWidget* legend(const QString& keys, const QString& label) {
-  const BrevantaTheme& theme = currentTheme();
   auto* box = new QWidget;
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(5);
   row->addWidget(new KeyCap(keys, KeyCapKind::statusBar), 0, Qt::AlignVCenter);
-  row->addWidget(styledLabel(label, theme.textStyle(11, 400, theme.editor.inkSoft)), 0,
-                 Qt::AlignVCenter);
+  row->addWidget(styledLabel(label, [] {
+                   const BrevantaTheme& theme = currentTheme();
+                   return theme.textStyle(11, 400, theme.editor.inkSoft);
+                 }),
+                 0, Qt::AlignVCenter);
   return box;
 }
 

@@ -21,8 +21,12 @@ constexpr int kDetailGap = 3;
 constexpr int kSpinnerSide = 16;
 constexpr qreal kSpinnerStroke = 2;
 
-QLabel* cardText(const QString& text, const TextStyle& style, QWidget* parent) {
-  QLabel* label = styledLabel(text, style, parent);
+// Text of the card in `size` and `weight`, in the theme's `colour` role.
+QLabel* cardText(const QString& text, qreal size, int weight, QColor ColorScheme::*colour,
+                 QWidget* parent) {
+  QLabel* label = styledLabel(text, [=] {
+    return currentTheme().textStyle(size, weight, currentTheme().scheme.*colour);
+  }, parent);
   label->setWordWrap(true);
   return label;
 }
@@ -39,20 +43,20 @@ HandoffCard::HandoffCard(MaterialIcon icon, const QString& title, const QString&
   setAttribute(Qt::WA_Hover);
   buildLayout(icon, title, where, detail);
   sync();
+  followThemeChanges(*this, [this] { colourIcon(); });
 }
 
 void HandoffCard::buildLayout(MaterialIcon icon, const QString& title, const QString& where,
                               const QString& detail) {
-  const BrevantaTheme& theme = currentTheme();
   icon_ = new IconGlyph(icon, kIconSize, this);
   spinner_ = new ProgressSpinner(this, kSpinnerSide, kSpinnerStroke);
 
   auto* text = new QVBoxLayout;
   text->setSpacing(0);
-  text->addWidget(cardText(title, theme.textStyle(14, 600, theme.scheme.onSurface), this));
-  text->addWidget(cardText(where, theme.textStyle(12, 600, theme.scheme.onSurface), this));
+  text->addWidget(cardText(title, 14, 600, &ColorScheme::onSurface, this));
+  text->addWidget(cardText(where, 12, 600, &ColorScheme::onSurface, this));
   text->addSpacing(kDetailGap);
-  text->addWidget(cardText(detail, theme.textStyle(12, 400, theme.scheme.onSurfaceVariant), this));
+  text->addWidget(cardText(detail, 12, 400, &ColorScheme::onSurfaceVariant, this));
 
   auto* spinnerColumn = new QVBoxLayout;
   spinnerColumn->setContentsMargins(8, 4, 0, 0);
@@ -79,6 +83,10 @@ bool HandoffCard::spinning() const { return !spinner_->isHidden(); }
 void HandoffCard::sync() {
   setEnabled(hasAction_ && !busy_);
   spinner_->setVisible(hasAction_ && busy_);
+  colourIcon();
+}
+
+void HandoffCard::colourIcon() {
   const ColorScheme& scheme = currentTheme().scheme;
   icon_->setColour(isEnabled() ? scheme.primary : scheme.outline);
 }
@@ -99,10 +107,7 @@ void HandoffCard::paintEvent(QPaintEvent*) {
 
 void HandoffCard::changeEvent(QEvent* event) {
   QAbstractButton::changeEvent(event);
-  if (event->type() == QEvent::EnabledChange) {
-    const ColorScheme& scheme = currentTheme().scheme;
-    icon_->setColour(isEnabled() ? scheme.primary : scheme.outline);
-  }
+  if (event->type() == QEvent::EnabledChange) colourIcon();
 }
 
 }  // namespace ui::handoff::detail

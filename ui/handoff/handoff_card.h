@@ -34,6 +34,8 @@ class HandoffCard final : public QAbstractButton {
   void buildLayout(MaterialIcon icon, const QString& title, const QString& where,
                    const QString& detail);
   void sync();
+  // The icon in the primary colour while the card can be pressed, else in the outline one.
+  void colourIcon();
 
   bool hasAction_;
   bool busy_ = false;

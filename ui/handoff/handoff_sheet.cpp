@@ -59,7 +59,6 @@ HandoffSheet::HandoffSheet(std::shared_ptr<core::StoryboardStore> store,
 
 void HandoffSheet::buildLayout() {
   const AppLocalizations& texts = l10n();
-  const BrevantaTheme& theme = currentTheme();
   setWindowTitle(texts.handoffTitle());
   setFixedWidth(kContentWidth + 2 * kPadding);
 
@@ -78,12 +77,14 @@ void HandoffSheet::buildLayout() {
   connect(drive_, &QAbstractButton::clicked, this,
           guarded([this](bool) { publishToDrive(); }, "publish to Drive"));
 
-  subtitle_ = styledLabel(QString(), theme.textStyle(theme.typeScale.bodySmall), this);
+  subtitle_ = styledLabel(QString(), typeScaleStyle(&TypeScale::bodySmall), this);
   subtitle_->setWordWrap(true);
   errorBox_ = new QWidget(this);
-  TextStyle errorStyle = theme.textStyle(theme.typeScale.bodyMedium);
-  errorStyle.color = theme.scheme.error;
-  error_ = styledLabel(QString(), errorStyle, errorBox_);
+  error_ = styledLabel(QString(), [] {
+    TextStyle style = currentTheme().textStyle(currentTheme().typeScale.bodyMedium);
+    style.color = currentTheme().scheme.error;
+    return style;
+  }, errorBox_);
   error_->setWordWrap(true);
   error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   auto* errorLayout = new QVBoxLayout(errorBox_);
@@ -94,7 +95,7 @@ void HandoffSheet::buildLayout() {
   column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
   column->setSpacing(0);
   column->addWidget(
-      styledLabel(texts.handoffTitle(), theme.textStyle(theme.typeScale.headlineSmall), this));
+      styledLabel(texts.handoffTitle(), typeScaleStyle(&TypeScale::headlineSmall), this));
   column->addSpacing(kSubtitleGap);
   column->addWidget(subtitle_);
   column->addSpacing(kCardsGap);

@@ -29,7 +29,7 @@ AppBar::AppBar(const QString& title, const QString& backName, std::function<void
   back_->setGlyphSize(style.iconSize);
   back_->setToolTip(backName);
   back_->setAccessibleName(backName);
-  title_ = styledLabel(title, style.title);
+  title_ = styledLabel(title, [] { return currentTheme().appBar.title; });
   title_->setAccessibleName(title);
 
   auto* leading = new QWidget;

@@ -1,9 +1,15 @@
 #include "ui/kit/appearance.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include <QApplication>
 #include <QPalette>
+#include <QWidget>
+
+#include "ui/kit/guarded.h"
 
 namespace ui {
 namespace {
@@ -11,6 +17,26 @@ namespace {
 std::optional<BrevantaTheme>& installed() {
   static std::optional<BrevantaTheme> theme;
   return theme;
+}
+
+struct ThemeFollower {
+  std::uint64_t id;
+  std::function<void()> restyle;
+};
+
+std::vector<ThemeFollower>& themeFollowers() {
+  static std::vector<ThemeFollower> followers;
+  return followers;
+}
+
+void restyleFollowers() {
+  // A copy: restyling may make widgets that follow too, or end some.
+  const std::vector<ThemeFollower> followers = themeFollowers();
+  for (const ThemeFollower& follower : followers) {
+    const auto alive = [&](const ThemeFollower& f) { return f.id == follower.id; };
+    if (std::none_of(themeFollowers().begin(), themeFollowers().end(), alive)) continue;
+    guarded(follower.restyle, "restyle for the theme")();
+  }
 }
 
 // Captured on first use, which installTheme makes sure happens before our own palette
@@ -100,6 +126,18 @@ void installTheme(const BrevantaTheme& theme) {
   QApplication::setFont(fontOf(theme.fontFamilies, theme.typeScale.bodyMedium.size));
   QApplication::setPalette(paletteOf(theme));
   qApp->setStyleSheet(styleSheetOf(theme));
+  restyleFollowers();
+  // Painted widgets ask the theme as they paint; not all of them hear of a new palette.
+  for (QWidget* widget : QApplication::allWidgets()) widget->update();
+}
+
+void followThemeChanges(QObject& owner, std::function<void()> restyle) {
+  static std::uint64_t lastId = 0;
+  const std::uint64_t id = ++lastId;
+  themeFollowers().push_back({id, std::move(restyle)});
+  QObject::connect(&owner, &QObject::destroyed, [id] {
+    std::erase_if(themeFollowers(), [id](const ThemeFollower& f) { return f.id == id; });
+  });
 }
 
 const BrevantaTheme& currentTheme() {

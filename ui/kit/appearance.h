@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QColor>
 #include <QString>
 
@@ -18,8 +20,14 @@ Brightness desktopBrightness(const QColor& windowColour, const QString& gtkTheme
 Brightness systemBrightness();
 
 // Main thread only. Makes `theme` the current one: the application palette, the default font
-// and the look of stock tool tips and input fields follow it, and every widget repaints.
+// and the look of stock tool tips and input fields follow it, whatever follows theme changes
+// is restyled, and every widget repaints.
 void installTheme(const BrevantaTheme& theme);
+
+// Main thread only. Calls `restyle` after every theme installed from now on, for as long as
+// `owner` exists: for what a widget took from the theme once (a label's colour, a style
+// sheet), where painting does not ask the theme anew. A failure of `restyle` is logged.
+void followThemeChanges(QObject& owner, std::function<void()> restyle);
 
 // The installed theme; the light theme when none is installed. Main thread only.
 const BrevantaTheme& currentTheme();

@@ -29,7 +29,7 @@ std::optional<qreal> lineHeightOf(const TextStyle& style);
 // Screen readers read it as static text.
 class Paragraph final : public QLabel {
  public:
-  using StyleOf = std::function<TextStyle()>;
+  using StyleOf = TextStyleOf;
 
   Paragraph(const QString& text, StyleOf style, QWidget* parent = nullptr);
 

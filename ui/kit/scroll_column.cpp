@@ -8,7 +8,9 @@
 
 namespace ui {
 
-void styleScrollBar(QScrollBar& bar) {
+namespace {
+
+void applyScrollBarStyle(QScrollBar& bar) {
   // On the bar alone: a sheet on its area would reach every widget inside.
   const QColor handle = withOpacity(currentTheme().scheme.outline, 0.45);
   bar.setStyleSheet(
@@ -22,6 +24,13 @@ void styleScrollBar(QScrollBar& bar) {
           .arg(handle.green())
           .arg(handle.blue())
           .arg(handle.alpha()));
+}
+
+}  // namespace
+
+void styleScrollBar(QScrollBar& bar) {
+  applyScrollBarStyle(bar);
+  followThemeChanges(bar, [&bar] { applyScrollBarStyle(bar); });
 }
 
 QScrollArea* scrollArea(QWidget* content, QWidget* parent) {

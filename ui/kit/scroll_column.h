@@ -7,8 +7,8 @@ class QWidget;
 
 namespace ui {
 
-// Makes `bar` a thin handle in the current theme, without arrows, as every scrolling
-// column and list of the screens shows it.
+// Makes `bar` a thin handle in the theme, without arrows, as every scrolling column and list
+// of the screens shows it; it follows changes of theme.
 void styleScrollBar(QScrollBar& bar);
 
 // A frameless, vertically scrolling area around `content`, which takes the area's width.

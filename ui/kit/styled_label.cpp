@@ -2,9 +2,14 @@
 
 #include <QLabel>
 
+#include "ui/kit/appearance.h"
 #include "ui/kit/text_style.h"
 
 namespace ui {
+
+TextStyleOf typeScaleStyle(TypeScale::Style TypeScale::*step) {
+  return [step] { return currentTheme().textStyle(currentTheme().typeScale.*step); };
+}
 
 void applyTextStyle(QLabel& label, const TextStyle& style) {
   label.setFont(style.font());
@@ -13,10 +18,15 @@ void applyTextStyle(QLabel& label, const TextStyle& style) {
   label.setPalette(palette);
 }
 
-QLabel* styledLabel(const QString& text, const TextStyle& style, QWidget* parent) {
+void followTextStyle(QLabel& label, TextStyleOf style) {
+  applyTextStyle(label, style());
+  followThemeChanges(label, [&label, style = std::move(style)] { applyTextStyle(label, style()); });
+}
+
+QLabel* styledLabel(const QString& text, TextStyleOf style, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
-  applyTextStyle(*label, style);
+  followTextStyle(*label, std::move(style));
   return label;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QColor>
@@ -25,5 +26,9 @@ struct TextStyle {
 
   QFont font() const;
 };
+
+// A text style asked for anew wherever the theme may have changed: it reads the installed
+// theme each time.
+using TextStyleOf = std::function<TextStyle()>;
 
 }  // namespace ui

@@ -56,6 +56,7 @@ void LibraryScreen::buildLayout() {
   // be a button of its own, unnamed and pressable, for a screen reader.
   auto* glyph = new IconGlyph(MaterialIcon::search, kSearchGlyph);
   glyph->setColour(theme.muted);
+  followThemeChanges(*glyph, [glyph] { glyph->setColour(currentTheme().muted); });
   glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto* insideSearch = new QHBoxLayout(search_);
   const InputFieldStyle& field = theme.inputField;
@@ -77,9 +78,11 @@ void LibraryScreen::buildLayout() {
   searchRow->addWidget(search_, 1);
   searchRow->addWidget(newTake_, 0, Qt::AlignVCenter);
 
-  TextStyle emptyStyle = theme.textStyle(theme.typeScale.bodyMedium);
-  emptyStyle.color = theme.scheme.outline;
-  emptyText_ = styledLabel(QString(), emptyStyle);
+  emptyText_ = styledLabel(QString(), [] {
+    TextStyle style = currentTheme().textStyle(currentTheme().typeScale.bodyMedium);
+    style.color = currentTheme().scheme.outline;
+    return style;
+  });
   emptyText_->setAlignment(Qt::AlignCenter);
   emptyText_->setWordWrap(true);
   emptyText_->setContentsMargins(0, 0, kPadding, 0);

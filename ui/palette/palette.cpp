@@ -31,8 +31,8 @@ namespace {
 
 using core::RecorderPhase;
 
-QLabel* centredText(const TextStyle& style) {
-  QLabel* label = styledLabel(QString(), style);
+QLabel* centredText(TextStyleOf style) {
+  QLabel* label = styledLabel(QString(), std::move(style));
   label->setAlignment(Qt::AlignHCenter);
   label->setWordWrap(true);
   return label;
@@ -78,7 +78,6 @@ Palette::Palette(std::shared_ptr<core::RecorderStore> store, Navigation& navigat
 }
 
 QWidget* Palette::buildHeader() {
-  const BrevantaTheme& theme = currentTheme();
   library_ = new ThemedIconButton(MaterialIcon::videoLibraryOutlined);
   settings_ = new ThemedIconButton(MaterialIcon::settingsOutlined);
   setTooltip(*library_, l10n().libraryTitle());
@@ -92,7 +91,10 @@ QWidget* Palette::buildHeader() {
   auto* row = new QHBoxLayout(header);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
-  row->addWidget(styledLabel(l10n().appTitle(), theme.textStyle(15, 600, theme.scheme.onSurface)),
+  row->addWidget(styledLabel(l10n().appTitle(), [] {
+                   const BrevantaTheme& theme = currentTheme();
+                   return theme.textStyle(15, 600, theme.scheme.onSurface);
+                 }),
                  1);
   row->addWidget(library_);
   row->addWidget(settings_);
@@ -142,9 +144,7 @@ QWidget* Palette::buildTransport() {
 }
 
 void Palette::buildLayout() {
-  const BrevantaTheme& theme = currentTheme();
   const AppLocalizations& texts = l10n();
-  const TypeScale& type = theme.typeScale;
 
   sourceTile_ = new SourceTile(store_);
   mic_ = new ToggleRow(texts.micLabel(), std::nullopt, false, nullptr);
@@ -164,17 +164,18 @@ void Palette::buildLayout() {
     ui::runAction(this, store_->toggleCamera(on), "camera");
   }, "camera"));
 
-  TextStyle statusStyle = theme.textStyle(type.titleMedium);
-  statusStyle.tabularFigures = true;
-  status_ = centredText(statusStyle);
-  notice_ = centredText(theme.textStyle(type.bodySmall));
-  error_ = styledLabel(QString(), theme.textStyle(type.bodyMedium.size, type.bodyMedium.weight,
-                                                  theme.scheme.error));
+  status_ = centredText([this] { return statusStyle(); });
+  notice_ = centredText(typeScaleStyle(&TypeScale::bodySmall));
+  error_ = styledLabel(QString(), [] {
+    const BrevantaTheme& theme = currentTheme();
+    const TypeScale::Style& body = theme.typeScale.bodyMedium;
+    return theme.textStyle(body.size, body.weight, theme.scheme.error);
+  });
   error_->setWordWrap(true);
   error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   savedCard_ = new SavedCard([this] { openSavedTake(); });
   hints_ = new HotkeyHints;
-  folder_ = centredText(theme.textStyle(type.bodySmall));
+  folder_ = centredText(typeScaleStyle(&TypeScale::bodySmall));
 
   QVBoxLayout* column = scrollingColumn(*this);
   column->addWidget(buildHeader());
@@ -236,21 +237,29 @@ void Palette::syncTransport(bool recording) {
   setTooltip(*annotate_, annotating ? l10n().annotateOnTooltip() : l10n().annotateOffTooltip());
 }
 
-void Palette::syncStatus() {
+TextStyle Palette::statusStyle() const {
   const BrevantaTheme& theme = currentTheme();
+  TextStyle style = theme.textStyle(theme.typeScale.titleMedium);
+  style.tabularFigures = true;
+  // The time runs in the primary colour; paused or at rest, the line has the default one.
+  if (store_->phase() == RecorderPhase::recording && !store_->paused()) {
+    style.color = theme.scheme.primary;
+  }
+  return style;
+}
+
+void Palette::syncStatus() {
   const RecorderPhase phase = store_->phase();
   QString status = QStringLiteral(" ");  // keeps the line's height
-  QColor colour = theme.scheme.onSurface;
   if (phase == RecorderPhase::recording && !store_->paused()) {
     status = fmt(store_->elapsed());
-    colour = theme.scheme.primary;
   } else if (phase == RecorderPhase::recording) {
     status = l10n().elapsedPaused(fmt(store_->elapsed()));
   } else if (phase == RecorderPhase::saving) {
     status = l10n().savingEllipsis();
   }
   setText(*status_, status);
-  setTextColour(*status_, colour);
+  setTextColour(*status_, statusStyle().color);
 }
 
 void Palette::syncMessages() {

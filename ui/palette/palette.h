@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include "ui/kit/text_style.h"
+
 class QLabel;
 
 namespace core {
@@ -63,6 +65,8 @@ class Palette final : public QWidget {
   QWidget* buildTransport();
   void syncTransport(bool recording);
   void syncStatus();
+  // The status line's style for the store's phase, in the installed theme.
+  TextStyle statusStyle() const;
   void syncMessages();
   void toggleAnnotate();
   void openSavedTake();

@@ -27,10 +27,10 @@ PermissionRow::PermissionRow(const QString& label, std::function<void()> grant, 
     : QWidget(parent),
       grant_(std::move(grant)),
       icon_(new IconGlyph(MaterialIcon::errorOutline, 20)),
-      label_(styledLabel(label, currentTheme().textStyle(currentTheme().typeScale.bodyMedium))),
-      grantedText_(styledLabel(l10n().permGranted(),
-                               currentTheme().textStyle(currentTheme().typeScale.bodyMedium.size,
-                                                        600, kGranted))),
+      label_(styledLabel(label, typeScaleStyle(&TypeScale::bodyMedium))),
+      grantedText_(styledLabel(l10n().permGranted(), [] {
+        return currentTheme().textStyle(currentTheme().typeScale.bodyMedium.size, 600, kGranted);
+      })),
       grantButton_(new ThemedButton(ButtonVariant::tonal, l10n().permGrant())) {
   setAttribute(Qt::WA_Hover);
   label_->setWordWrap(true);

@@ -38,8 +38,8 @@ class StepsPanel final : public QWidget {
   }
 };
 
-QLabel* paragraph(const QString& text, const TextStyle& style) {
-  QLabel* label = styledLabel(text, style);
+QLabel* paragraph(const QString& text, TextStyleOf style) {
+  QLabel* label = styledLabel(text, std::move(style));
   label->setWordWrap(true);
   return label;
 }
@@ -54,9 +54,7 @@ PermissionWalkthrough::PermissionWalkthrough(std::shared_ptr<core::RecorderStore
 }
 
 void PermissionWalkthrough::buildLayout() {
-  const BrevantaTheme& theme = currentTheme();
   const AppLocalizations& texts = l10n();
-  const TypeScale& type = theme.typeScale;
   // Every action is the store's; its failures that the store does not keep are logged.
   const auto grant = [this] {
     ui::runAction(this, store_->requestPermissions(), "permission request");
@@ -79,7 +77,7 @@ void PermissionWalkthrough::buildLayout() {
   auto* steps = new QVBoxLayout(screenSteps_);
   steps->setContentsMargins(0, 0, 0, 0);
   steps->setSpacing(12);
-  steps->addWidget(new StepsPanel(paragraph(texts.permScreenSteps(), theme.textStyle(type.bodySmall))));
+  steps->addWidget(new StepsPanel(paragraph(texts.permScreenSteps(), typeScaleStyle(&TypeScale::bodySmall))));
   steps->addLayout(stepsButtons);
 
   checkAgain_ = new ThemedButton(ButtonVariant::filled, texts.permCheckAgain());
@@ -90,17 +88,20 @@ void PermissionWalkthrough::buildLayout() {
   auto* almost = new QVBoxLayout(almostThere_);
   almost->setContentsMargins(0, 0, 0, 0);
   almost->setSpacing(12);
-  almost->addWidget(paragraph(texts.permAlmostThere(), theme.textStyle(type.bodySmall)));
+  almost->addWidget(paragraph(texts.permAlmostThere(), typeScaleStyle(&TypeScale::bodySmall)));
   almost->addWidget(checkAgain_, 0, Qt::AlignLeft);
 
-  error_ = paragraph(QString(), theme.textStyle(type.bodyMedium.size, type.bodyMedium.weight,
-                                                theme.scheme.error));
+  error_ = paragraph(QString(), [] {
+    const BrevantaTheme& theme = currentTheme();
+    const TypeScale::Style& body = theme.typeScale.bodyMedium;
+    return theme.textStyle(body.size, body.weight, theme.scheme.error);
+  });
   error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
   QVBoxLayout* column = scrollingColumn(*this);
-  column->addWidget(paragraph(texts.permBeforeFirstTake(), theme.textStyle(type.headlineSmall)));
+  column->addWidget(paragraph(texts.permBeforeFirstTake(), typeScaleStyle(&TypeScale::headlineSmall)));
   column->addSpacing(12);
-  column->addWidget(paragraph(texts.permExplain(), theme.textStyle(type.bodyMedium)));
+  column->addWidget(paragraph(texts.permExplain(), typeScaleStyle(&TypeScale::bodyMedium)));
   column->addSpacing(20);
   column->addWidget(screenRow_);
   column->addSpacing(8);

@@ -19,8 +19,7 @@ SavedCard::SavedCard(std::function<void()> cut, QWidget* parent)
       fileName_(new ElidedLabel),
       cut_(new ThemedButton(ButtonVariant::tonal, l10n().cutButton())),
       reveal_(new ThemedButton(ButtonVariant::text, l10n().revealButton())) {
-  const BrevantaTheme& theme = currentTheme();
-  applyTextStyle(*fileName_, theme.textStyle(theme.typeScale.bodyMedium));
+  followTextStyle(*fileName_, typeScaleStyle(&TypeScale::bodyMedium));
   cut_->setAccessibleName(l10n().cutButton());
   reveal_->setAccessibleName(l10n().revealButton());
   QObject::connect(cut_, &QAbstractButton::clicked, this,
@@ -30,8 +29,8 @@ SavedCard::SavedCard(std::function<void()> cut, QWidget* parent)
                      base::revealInFileManager(mediaPath_.toStdString());
                    }, "reveal"));
 
+  // In the palette's text colour, which follows the theme.
   auto* icon = new IconGlyph(MaterialIcon::checkCircleOutline, 20);
-  icon->setColour(theme.scheme.onSurface);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 8, 12, 8);
   row->setSpacing(0);

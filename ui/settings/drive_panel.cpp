@@ -16,6 +16,7 @@
 #include "ui/kit/styled_label.h"
 #include "ui/kit/themed_button.h"
 #include "ui/l10n/app_localizations.h"
+#include "ui/settings/settings_blocks.h"
 
 namespace ui::settings::detail {
 namespace {
@@ -29,12 +30,11 @@ constexpr int kFootnoteSpaceAbove = 6;
 
 // A single-line field with its label above it, both in the input field style.
 QWidget* labelledField(const QString& label, QLineEdit*& field) {
-  const BrevantaTheme& theme = currentTheme();
   auto* box = new QWidget;
   auto* layout = new QVBoxLayout(box);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(4);
-  layout->addWidget(styledLabel(label, theme.inputField.label, box));
+  layout->addWidget(styledLabel(label, [] { return currentTheme().inputField.label; }, box));
   field = new QLineEdit(box);
   field->setAccessibleName(label);
   layout->addWidget(field);
@@ -77,7 +77,6 @@ DrivePanel::~DrivePanel() {
 
 void DrivePanel::buildLayout() {
   const AppLocalizations& texts = l10n();
-  const BrevantaTheme& theme = currentTheme();
 
   ownClientFields_ = new QWidget(this);
   auto* fields = new QVBoxLayout(ownClientFields_);
@@ -96,8 +95,9 @@ void DrivePanel::buildLayout() {
   connect_ = new ThemedButton(ButtonVariant::filled, texts.connectDrive(), this);
   disconnect_ = new ThemedButton(ButtonVariant::outlined, texts.disconnect(), this);
   disconnect_->setAccessibleName(texts.disconnect());
-  TextStyle dotStyle = theme.textStyle(kConnectedDotSize, 400, kConnectedGreen);
-  connectedDot_ = styledLabel(texts.connectedDot(), dotStyle, this);
+  connectedDot_ = styledLabel(texts.connectedDot(), [] {
+    return currentTheme().textStyle(kConnectedDotSize, 400, kConnectedGreen);
+  }, this);
   connect(connect_, &QAbstractButton::clicked, this, guarded([this](bool) { signIn(); }, "connect"));
   connect(disconnect_, &QAbstractButton::clicked, this,
           guarded([this](bool) { signOut(); }, "disconnect"));
@@ -113,9 +113,7 @@ void DrivePanel::buildLayout() {
   connect(ownClientToggle_, &QAbstractButton::clicked, this,
           guarded([this](bool) { toggleOwnClient(); }, "own client"));
 
-  TextStyle noteStyle = theme.textStyle(theme.typeScale.bodySmall);
-  noteStyle.color = theme.scheme.outline;
-  footnote_ = styledLabel(QString(), noteStyle, this);
+  footnote_ = styledLabel(QString(), footnoteStyle, this);
   footnote_->setWordWrap(true);
 
   auto* column = new QVBoxLayout(this);

@@ -25,13 +25,15 @@ QVBoxLayout* column(QWidget* owner, const QMargins& margins) {
 }  // namespace
 
 QWidget* group(const QString& title, std::initializer_list<QWidget*> contents) {
-  const BrevantaTheme& theme = currentTheme();
   auto* box = new QWidget;
   QVBoxLayout* layout = column(box, QMargins(0, 0, 0, kGroupSpaceBelow));
-  TextStyle titleStyle = theme.textStyle(theme.typeScale.labelSmall);
-  titleStyle.letterSpacing = kTitleLetterSpacing;
-  titleStyle.color = theme.scheme.outline;
-  QLabel* heading = styledLabel(title.toUpper(), titleStyle, box);
+  QLabel* heading = styledLabel(title.toUpper(), [] {
+    const BrevantaTheme& theme = currentTheme();
+    TextStyle style = theme.textStyle(theme.typeScale.labelSmall);
+    style.letterSpacing = kTitleLetterSpacing;
+    style.color = theme.scheme.outline;
+    return style;
+  }, box);
   heading->setAccessibleName(title);
   layout->addWidget(heading);
   layout->addSpacing(kTitleSpaceBelow);
@@ -53,20 +55,23 @@ QWidget* row(const QString& label, QWidget* control) {
   return box;
 }
 
-QWidget* footnote(const QString& text, int spaceAbove) {
+TextStyle footnoteStyle() {
   const BrevantaTheme& theme = currentTheme();
-  auto* box = new QWidget;
   TextStyle style = theme.textStyle(theme.typeScale.bodySmall);
   style.color = theme.scheme.outline;
-  QLabel* note = styledLabel(text, style, box);
+  return style;
+}
+
+QWidget* footnote(const QString& text, int spaceAbove) {
+  auto* box = new QWidget;
+  QLabel* note = styledLabel(text, footnoteStyle, box);
   note->setWordWrap(true);
   column(box, QMargins(0, spaceAbove, 0, 0))->addWidget(note);
   return box;
 }
 
 QLabel* bodyLabel(const QString& text) {
-  const BrevantaTheme& theme = currentTheme();
-  return styledLabel(text, theme.textStyle(theme.typeScale.bodyMedium));
+  return styledLabel(text, typeScaleStyle(&TypeScale::bodyMedium));
 }
 
 }  // namespace ui::settings::detail

@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "ui/kit/text_style.h"
+
 class QLabel;
 class QString;
 class QWidget;
@@ -17,8 +19,10 @@ QWidget* group(const QString& title, std::initializer_list<QWidget*> contents);
 // above and below. The control is named after the label for screen readers.
 QWidget* row(const QString& label, QWidget* control);
 
-// A footnote in the small body style and the outline colour, `spaceAbove` px below what
-// precedes it.
+// The footnotes' style: the small body style in the outline colour, of the installed theme.
+TextStyle footnoteStyle();
+
+// A footnote in the footnotes' style, `spaceAbove` px below what precedes it.
 QWidget* footnote(const QString& text, int spaceAbove);
 
 // A plain-text label in the theme's body style.

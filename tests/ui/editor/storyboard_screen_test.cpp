@@ -15,6 +15,7 @@
 
 #include "core/user_message.h"
 #include "tests/support/unnamed_controls.h"
+#include "tests/ui/kit/theme_leftovers.h"
 #include "tests/ui/editor/editor_screen_fixture.h"
 #include "ui/editor/autosave_note.h"
 #include "ui/editor/drawer_rib.h"
@@ -326,6 +327,22 @@ TEST_F(StoryboardScreenTest, TheSaveNoteSaysNotSavedWhileSavesFail) {
   repairSaving();
   QTest::keyClick(screen.get(), Qt::Key_B);
   EXPECT_TRUE(shows(ui::l10n().benchAutosaved(), palette.ok));
+}
+
+// Built in one theme, the editor with its key dialog and hand-off sheet open shows the other
+// one wholly once it is installed.
+TEST_F(StoryboardScreenTest, FollowsAChangeOfTheme) {
+  for (const ui::Brightness built : {ui::Brightness::light, ui::Brightness::dark}) {
+    testing_support::ThemeScope scope(built);
+    auto screen = openScreen();
+    screen->show();
+    menuEntry(*screen, 1)->trigger();
+    QTest::mouseClick(testing_support::childOf<HandOffPill>(*screen), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return screen->findChildren<QDialog*>().size() == 2; }));
+    ui::installTheme(ui::brevantaTheme(built == ui::Brightness::light ? ui::Brightness::dark
+                                                                      : ui::Brightness::light));
+    EXPECT_THAT(testing_support::themeLeftovers(*screen, built), testing::IsEmpty());
+  }
 }
 
 TEST_F(StoryboardScreenTest, TheBackButtonIsNamedAfterWhereItLeadsAndReturnPressesIt) {

@@ -19,6 +19,7 @@
 #include "tests/support/png_bytes.h"
 #include "tests/support/unnamed_controls.h"
 #include "tests/ui/library/take_folder.h"
+#include "tests/ui/kit/theme_leftovers.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/state_layer.h"
@@ -119,6 +120,17 @@ TEST_F(LibraryScreenTest, AnEmptyLibraryAndASearchWithoutMatchesSayWhichItIs) {
   type(" Zebra ");
   EXPECT_TRUE(screen->emptyText().isVisible());
   EXPECT_EQ(screen->emptyText().text(), texts.noMatches(" Zebra "));
+}
+
+// Built in one theme, the screen shows the other one wholly once it is installed.
+TEST_F(LibraryScreenTest, FollowsAChangeOfTheme) {
+  for (const ui::Brightness built : {ui::Brightness::light, ui::Brightness::dark}) {
+    testing_support::ThemeScope scope(built);
+    open();
+    ui::installTheme(ui::brevantaTheme(built == ui::Brightness::light ? ui::Brightness::dark
+                                                                      : ui::Brightness::light));
+    EXPECT_THAT(testing_support::themeLeftovers(*screen, built), testing::IsEmpty());
+  }
 }
 
 TEST_F(LibraryScreenTest, TheSearchFindsTitlesAndTranscriptsInTheStoresOrder) {

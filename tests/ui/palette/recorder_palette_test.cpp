@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QTest>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "core/model/sidecar_editor.h"
@@ -19,6 +20,7 @@
 #include "tests/core/recorder/recorder_store_fixture.h"
 #include "tests/support/png_bytes.h"
 #include "tests/support/temporary_home.h"
+#include "tests/ui/kit/theme_leftovers.h"
 #include "ui/app/brevanta_app.h"
 #include "ui/app/navigator.h"
 #include "ui/editor/storyboard_screen.h"
@@ -195,6 +197,19 @@ TEST_F(RecorderPaletteTest, TheBodyFollowsThePhase) {
   EXPECT_EQ(screen().body(), &screen().palette());
   EXPECT_EQ(root->navigator().depth(), 1);
   EXPECT_FALSE(screen().spinner().animating());
+}
+
+// Built in one theme while recording, the palette shows the other one wholly once it is
+// installed, the running time in its primary colour included.
+TEST_F(RecorderPaletteTest, FollowsAChangeOfTheme) {
+  testing_support::ThemeScope scope(ui::Brightness::light);
+  start();
+  record();
+  ASSERT_EQ(store().phase(), RecorderPhase::recording);
+  ui::installTheme(ui::brevantaTheme(ui::Brightness::dark));
+  EXPECT_THAT(testing_support::themeLeftovers(*root, ui::Brightness::light), testing::IsEmpty());
+  EXPECT_EQ(palette().statusLine().palette().color(QPalette::WindowText),
+            ui::currentTheme().scheme.primary);
 }
 
 TEST_F(RecorderPaletteTest, TheWalkthroughShowsWhatTheStoreReports) {

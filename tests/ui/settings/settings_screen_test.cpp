@@ -21,6 +21,7 @@
 #include "tests/core/recorder/recorder_store_fixture.h"
 #include "tests/support/temporary_home.h"
 #include "tests/support/unnamed_controls.h"
+#include "tests/ui/kit/theme_leftovers.h"
 #include "ui/app/navigation.h"
 #include "ui/app/navigator.h"
 #include "ui/kit/key_cap.h"
@@ -135,6 +136,18 @@ TEST_F(SettingsScreenTest, HotKeyRowsShowTheKeysGrabbedOnThisDesktop) {
     if (auto* cap = dynamic_cast<KeyCap*>(child)) keys << cap->keys();
   }
   EXPECT_EQ(keys, (QStringList{"Super+Alt+R", "Super+Alt+P", "Super+Alt+⌫"}));
+}
+
+// Built in one theme, the screen shows the other one wholly once it is installed.
+TEST_F(SettingsScreenTest, FollowsAChangeOfTheme) {
+  captureHost.replyAlways("audioInputs", inputs({{"usb", "USB Microphone"}}));
+  for (const Brightness built : {Brightness::light, Brightness::dark}) {
+    testing_support::ThemeScope scope(built);
+    auto screen = makeScreen();
+    testing_support::drainEvents();
+    installTheme(brevantaTheme(built == Brightness::light ? Brightness::dark : Brightness::light));
+    EXPECT_THAT(testing_support::themeLeftovers(*screen, built), testing::IsEmpty());
+  }
 }
 
 TEST(MicChoiceTest, ShowsTheStoredInputOnlyWhileTheHostListsIt) {

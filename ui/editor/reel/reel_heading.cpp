@@ -10,6 +10,7 @@
 
 #include "ui/kit/appearance.h"
 #include "ui/kit/elided_label.h"
+#include "ui/kit/styled_label.h"
 #include "ui/l10n/app_localizations.h"
 
 namespace ui::editor::detail {
@@ -18,13 +19,6 @@ namespace {
 
 constexpr int kTitleGap = 10;
 constexpr int kBottomPadding = 9;
-
-void applyTextStyle(QLabel* label, const TextStyle& style) {
-  label->setFont(style.font());
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, style.color);
-  label->setPalette(palette);
-}
 
 }  // namespace
 
@@ -45,6 +39,7 @@ ReelHeading::ReelHeading(QWidget* parent)
   row->addStretch(1);
   row->addWidget(status_, 0, Qt::AlignBottom);
   applyStyle();
+  followThemeChanges(*this, [this] { applyStyle(); });
 }
 
 void ReelHeading::setStatus(const QString& status) {
@@ -61,9 +56,9 @@ void ReelHeading::changeEvent(QEvent* event) {
 void ReelHeading::applyStyle() {
   const BrevantaTheme& theme = currentTheme();
   const EditorPalette& palette = theme.editor;
-  applyTextStyle(title_, palette.eyebrow());
-  applyTextStyle(hint_, theme.textStyle(11, 400, palette.inkFaint));
-  applyTextStyle(status_, theme.textStyle(11, 400, palette.inkSoft));
+  applyTextStyle(*title_, palette.eyebrow());
+  applyTextStyle(*hint_, theme.textStyle(11, 400, palette.inkFaint));
+  applyTextStyle(*status_, theme.textStyle(11, 400, palette.inkSoft));
   // Bottom-aligned labels share a baseline once each is lifted by what its font descends
   // less than the deepest one.
   const std::initializer_list<QLabel*> labels{title_, hint_, status_};
