@@ -9,6 +9,7 @@
 #include "ui/app/first_paint_log.h"
 #include "ui/app/navigation.h"
 #include "ui/app/navigator.h"
+#include "ui/app/theme_follower.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/focus_ring.h"
 #include "ui/kit/return_presses_buttons.h"
@@ -20,6 +21,7 @@ namespace ui {
 BrevantaApp::BrevantaApp(std::unique_ptr<core::AppCore> app, QWidget* parent)
     : QWidget(parent), app_(std::move(app)) {
   installTheme(brevantaTheme(systemBrightness()));
+  theme_ = std::make_unique<ThemeFollower>(*this, QDBusConnection::sessionBus());
   installAppLocalizations(systemAppLocalizations());
   window()->setWindowTitle(l10n().appTitle());
   new ReturnPressesButtons(this);

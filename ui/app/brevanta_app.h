@@ -14,10 +14,12 @@ namespace ui {
 
 class Navigation;
 class Navigator;
+class ThemeFollower;
 
-// The root of the interface, filling the main window's content: the theme and the
-// catalogue of this desktop, and the navigator with its home page at the bottom. Owns the
-// application core, which outlives every page. Main thread only.
+// The root of the interface, filling the main window's content: the theme of this desktop,
+// which it follows while the program runs, its catalogue, and the navigator with its home
+// page at the bottom. Owns the application core, which outlives every page. Main thread
+// only.
 class BrevantaApp : public QWidget {
  public:
   BrevantaApp(std::unique_ptr<core::AppCore> app, QWidget* parent);
@@ -34,6 +36,7 @@ class BrevantaApp : public QWidget {
   QStackedWidget* stack_ = nullptr;
   std::unique_ptr<Navigator> navigator_;
   std::unique_ptr<Navigation> navigation_;
+  std::unique_ptr<ThemeFollower> theme_;
 };
 
 }  // namespace ui
