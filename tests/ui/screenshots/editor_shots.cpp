@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,7 +35,9 @@ struct EditorWorld {
   engine::PlatformViewRegistry views;
   services::FileAiKeyStore keys{folder.path().toStdString() + "/no-such-key"};
 
-  std::string sidecarPath() const { return folder.path().toStdString() + "/Take.quorvane.json"; }
+  std::string sidecarPath(const char* take = "Take") const {
+    return folder.path().toStdString() + "/" + take + ".quorvane.json";
+  }
 };
 
 EditorWorld& world() {
@@ -75,13 +78,14 @@ core::Sidecar generatedTake() {
   return take;
 }
 
-// An editor on the take, its store first worked on by `prepare`.
+// An editor on the generated take, its store first worked on by `prepare`; its project file
+// is named after `take`.
 std::unique_ptr<StoryboardScreen> editorScreen(
-    const std::function<void(core::StoryboardStore&)>& prepare = {}) {
+    const std::function<void(core::StoryboardStore&)>& prepare = {}, const char* take = "Take") {
   EditorWorld& w = world();
-  core::SidecarEditor::write(w.sidecarPath(), generatedTake());
+  core::SidecarEditor::write(w.sidecarPath(take), generatedTake());
   auto store = core::StoryboardStore::create(
-      w.host.capture(), w.sidecarPath(),
+      w.host.capture(), w.sidecarPath(take),
       std::make_shared<core::MethodChannelPlayer>(w.host.applicationEnd()));
   store->load();
   store->setPlayhead(61000);
@@ -143,6 +147,17 @@ const screenshots::ShotRegistration kEditor("editor", [](const AppLocalizations&
   auto menu = std::unique_ptr<QWidget>(headerMenu);
   menu->setParent(nullptr);
   shots.push_back({"editor-menu", std::move(menu), QSize()});
+
+  // An edit whose save failed: a folder has taken the project file's place, for good.
+  const std::filesystem::path sidecar = world().sidecarPath("Unsaved");
+  std::filesystem::remove_all(sidecar);  // the folder of the picture before
+  shots.push_back({"editor-not-saved",
+                   editorScreen([&sidecar](core::StoryboardStore& store) {
+                     std::filesystem::remove(sidecar);
+                     std::filesystem::create_directories(sidecar / "occupied");
+                     store.splitHere();
+                   }, "Unsaved"),
+                   QSize(1100, 740)});
 
   auto dialog = std::make_unique<editor::detail::KeyDialog>(world().keys, nullptr);
   // The key panel reads its store when it is first shown.
