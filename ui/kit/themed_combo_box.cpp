@@ -18,7 +18,6 @@ namespace {
 constexpr qreal kArrowSize = 18;
 constexpr qreal kArrowGap = 4;
 constexpr qreal kArrowInset = 6;
-constexpr qreal kFocusRingWidth = 2;
 constexpr int kListPadding = 4;
 constexpr int kEntryHeight = 28;
 
@@ -77,13 +76,6 @@ void ThemedComboBox::paintEvent(QPaintEvent*) {
   painter.setPen(QPen(theme.line, 1));
   painter.setBrush(overlay(Qt::transparent, content, layer));
   painter.drawRoundedRect(shape, button.radius, button.radius);
-  if (hasFocus()) {
-    const qreal inset = kFocusRingWidth / 2;
-    painter.setPen(QPen(theme.scheme.onSurface, kFocusRingWidth));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
-                            button.radius - inset, button.radius - inset);
-  }
 
   const QRectF arrow(width() - kArrowInset - kArrowSize, 0, kArrowSize, height());
   paintMaterialIcon(painter, arrow, MaterialIcon::arrowDropDown, kArrowSize,
