@@ -46,14 +46,6 @@ QColor platformWindowColour() {
   return colour;
 }
 
-QString rgba(const QColor& colour) {
-  return QStringLiteral("rgba(%1, %2, %3, %4)")
-      .arg(colour.red())
-      .arg(colour.green())
-      .arg(colour.blue())
-      .arg(colour.alpha());
-}
-
 QPalette paletteOf(const BrevantaTheme& theme) {
   const ColorScheme& scheme = theme.scheme;
   QPalette palette;
@@ -92,21 +84,29 @@ QString styleSheetOf(const BrevantaTheme& theme) {
              "QLineEdit, QPlainTextEdit, QTextEdit { background: transparent; color: %7;"
              " border: %8px solid %9; border-radius: %10px; padding: %11px %12px;"
              " selection-background-color: %13; selection-color: %14; }")
-      .arg(rgba(tip.background), rgba(tip.text.color))
+      .arg(styleSheetColour(tip.background), styleSheetColour(tip.text.color))
       .arg(tip.radius)
       .arg(tip.padding.top())
       .arg(tip.padding.left())
       .arg(tip.text.size)
-      .arg(rgba(theme.scheme.onSurface))
+      .arg(styleSheetColour(theme.scheme.onSurface))
       .arg(field.borderWidth)
-      .arg(rgba(field.border))
+      .arg(styleSheetColour(field.border))
       .arg(field.radius)
       .arg(field.contentPadding.top())
       .arg(field.contentPadding.left())
-      .arg(rgba(theme.scheme.primary), rgba(theme.scheme.onPrimary));
+      .arg(styleSheetColour(theme.scheme.primary), styleSheetColour(theme.scheme.onPrimary));
 }
 
 }  // namespace
+
+QString styleSheetColour(const QColor& colour) {
+  return QStringLiteral("rgba(%1, %2, %3, %4)")
+      .arg(colour.red())
+      .arg(colour.green())
+      .arg(colour.blue())
+      .arg(colour.alpha());
+}
 
 Brightness desktopBrightness(const QColor& windowColour, const QString& gtkTheme) {
   const QString variant = gtkTheme.toLower();

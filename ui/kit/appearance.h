@@ -24,6 +24,9 @@ Brightness systemBrightness();
 // is restyled, and every widget repaints.
 void installTheme(const BrevantaTheme& theme);
 
+// `colour` as a style sheet writes it: "rgba(r, g, b, a)", each 0…255.
+QString styleSheetColour(const QColor& colour);
+
 // Main thread only. Calls `restyle` after every theme installed from now on, for as long as
 // `owner` exists: for what a widget took from the theme once (a label's colour, a style
 // sheet), where painting does not ask the theme anew. A failure of `restyle` is logged.

@@ -15,15 +15,12 @@ void applyScrollBarStyle(QScrollBar& bar) {
   const QColor handle = withOpacity(currentTheme().scheme.outline, 0.45);
   bar.setStyleSheet(
       QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
-                     "QScrollBar::handle:vertical { background: rgba(%1, %2, %3, %4);"
+                     "QScrollBar::handle:vertical { background: %1;"
                      " border-radius: 3px; min-height: 32px; margin: 0 1px 0 1px; }"
                      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
                      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical"
                      " { background: transparent; }")
-          .arg(handle.red())
-          .arg(handle.green())
-          .arg(handle.blue())
-          .arg(handle.alpha()));
+          .arg(styleSheetColour(handle)));
 }
 
 }  // namespace

@@ -21,14 +21,6 @@ constexpr qreal kArrowInset = 6;
 constexpr int kListPadding = 4;
 constexpr int kEntryHeight = 28;
 
-QString rgba(const QColor& colour) {
-  return QStringLiteral("rgba(%1, %2, %3, %4)")
-      .arg(colour.red())
-      .arg(colour.green())
-      .arg(colour.blue())
-      .arg(colour.alpha());
-}
-
 }  // namespace
 
 ThemedComboBox::ThemedComboBox(QWidget* parent) : QComboBox(parent) {
@@ -50,7 +42,9 @@ QSize ThemedComboBox::sizeHint() const {
   const ButtonStyle& button = currentTheme().outlinedButton;
   const QFontMetricsF metrics(labelFont());
   qreal widest = 0;
-  for (int i = 0; i < count(); ++i) widest = std::max(widest, metrics.horizontalAdvance(itemText(i)));
+  for (int i = 0; i < count(); ++i) {
+    widest = std::max(widest, metrics.horizontalAdvance(itemText(i)));
+  }
   const qreal width = button.padding.left() + widest + kArrowGap + kArrowSize + kArrowInset;
   const qreal height = std::max(button.effectiveMinimumHeight(),
                                 metrics.height() + button.padding.top() + button.padding.bottom());
@@ -62,13 +56,13 @@ QSize ThemedComboBox::minimumSizeHint() const { return sizeHint(); }
 void ThemedComboBox::paintEvent(QPaintEvent*) {
   const BrevantaTheme& theme = currentTheme();
   const ButtonStyle& button = theme.outlinedButton;
-  const QColor content =
-      isEnabled() ? theme.scheme.onSurface : withOpacity(theme.scheme.onSurface, kDisabledContentOpacity);
+  const QColor content = isEnabled() ? theme.scheme.onSurface
+                                     : withOpacity(theme.scheme.onSurface, kDisabledContentOpacity);
   const bool open = view()->isVisible();
-  const qreal layer = !isEnabled()                        ? 0
-                      : open                              ? kPressLayerOpacity
+  const qreal layer = !isEnabled()                ? 0
+                      : open                        ? kPressLayerOpacity
                       : underMouse() || hasFocus() ? kHoverLayerOpacity
-                                                          : 0;
+                                                    : 0;
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   // The outline lies inside the shape's edge, as the outlined buttons' does.
@@ -99,6 +93,7 @@ void ThemedComboBox::changeEvent(QEvent* event) {
 
 void ThemedComboBox::styleList() {
   const BrevantaTheme& theme = currentTheme();
+  const ColorScheme& scheme = theme.scheme;
   const ButtonStyle& button = theme.outlinedButton;
   // The list takes the box's font.
   setFont(labelFont());
@@ -110,13 +105,14 @@ void ThemedComboBox::styleList() {
                      " border-radius: %6px; }"
                      "QAbstractItemView::item:hover { background: %7; }"
                      "QAbstractItemView::item:selected { background: %8; color: %9; }")
-          .arg(rgba(theme.scheme.surface), rgba(theme.scheme.onSurface))
+          .arg(styleSheetColour(scheme.surface), styleSheetColour(scheme.onSurface))
           .arg(kListPadding)
           .arg(kEntryHeight)
           .arg(button.padding.left() - kListPadding)
           .arg(button.radius - kListPadding / 2)
-          .arg(rgba(overlay(theme.scheme.surface, theme.scheme.onSurface, kHoverLayerOpacity)),
-               rgba(theme.scheme.secondaryContainer), rgba(theme.scheme.onSecondaryContainer)));
+          .arg(styleSheetColour(overlay(scheme.surface, scheme.onSurface, kHoverLayerOpacity)),
+               styleSheetColour(scheme.secondaryContainer),
+               styleSheetColour(scheme.onSecondaryContainer)));
 }
 
 }  // namespace ui

@@ -77,7 +77,8 @@ void PermissionWalkthrough::buildLayout() {
   auto* steps = new QVBoxLayout(screenSteps_);
   steps->setContentsMargins(0, 0, 0, 0);
   steps->setSpacing(12);
-  steps->addWidget(new StepsPanel(paragraph(texts.permScreenSteps(), typeScaleStyle(&TypeScale::bodySmall))));
+  steps->addWidget(
+      new StepsPanel(paragraph(texts.permScreenSteps(), typeScaleStyle(&TypeScale::bodySmall))));
   steps->addLayout(stepsButtons);
 
   checkAgain_ = new ThemedButton(ButtonVariant::filled, texts.permCheckAgain());
@@ -99,7 +100,8 @@ void PermissionWalkthrough::buildLayout() {
   error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
   QVBoxLayout* column = scrollingColumn(*this);
-  column->addWidget(paragraph(texts.permBeforeFirstTake(), typeScaleStyle(&TypeScale::headlineSmall)));
+  column->addWidget(
+      paragraph(texts.permBeforeFirstTake(), typeScaleStyle(&TypeScale::headlineSmall)));
   column->addSpacing(12);
   column->addWidget(paragraph(texts.permExplain(), typeScaleStyle(&TypeScale::bodyMedium)));
   column->addSpacing(20);

@@ -129,7 +129,8 @@ TEST_F(ThemeFollowerTest, TheDesktopsAnswerAppliesAtOnceAndAChangeFades) {
   QWidget window;
   window.setAutoFillBackground(true);
   auto* layout = new QVBoxLayout(&window);
-  layout->addWidget(styledLabel(QStringLiteral("Brevanta"), typeScaleStyle(&TypeScale::bodyMedium)));
+  layout->addWidget(
+      styledLabel(QStringLiteral("Brevanta"), typeScaleStyle(&TypeScale::bodyMedium)));
   window.resize(200, 100);
   window.show();
   SettingsPortal portal(portalBus(), 1);
