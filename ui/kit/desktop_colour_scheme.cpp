@@ -43,9 +43,10 @@ DesktopColourScheme::DesktopColourScheme(QDBusConnection bus, std::function<void
   connect(watcher, &QDBusPendingCallWatcher::finished, this,
           guarded([this](QDBusPendingCallWatcher* finished) {
             finished->deleteLater();
-            // Only now: a connection just made refuses to hook signals until it has been
-            // through a round trip. Whatever the answer, a portal may announce changes.
-            listen();
+            // Whatever the answer, a portal may announce changes. Only now, and after the
+            // reply's delivery: a connection refuses to hook signals before it has answered
+            // once, and while it delivers a reply.
+            QMetaObject::invokeMethod(this, &DesktopColourScheme::listen, Qt::QueuedConnection);
             const QDBusPendingReply<QDBusVariant> reply = *finished;
             // No portal, or one without the setting: the platform's palette decides.
             if (reply.isError()) return;

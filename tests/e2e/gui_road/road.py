@@ -23,6 +23,9 @@ KEY_ANSWER_S = 20.0
 # take of ten seconds.
 WORK_S = 180.0
 TRANSCRIBE = "Transcribe on this computer (audio never leaves it)"
+# The desktop settings portal's "color-scheme" values.
+PREFERS_DARK = 1
+PREFERS_LIGHT = 2
 # How far round a control its focus may be drawn, and how long drawing it may take.
 FOCUS_MARGIN = 4
 FOCUS_SHOW_S = 5.0
@@ -30,6 +33,11 @@ FOCUS_SHOW_S = 5.0
 
 def log(line: str) -> None:
     print(f"{time.strftime('%H:%M:%S')} {line}", file=sys.stderr, flush=True)
+
+
+def lightness(picture: bytes) -> float:
+    """The mean of a picture's raw RGB bytes, from 0 (black) to 1 (white)."""
+    return sum(picture) / (255 * len(picture))
 
 
 def seconds_of(text: str) -> int:
@@ -315,6 +323,19 @@ class Road:
                            "to a screen reader or to Tab")
         x, y, width, height = row.extents()
         self.hands.click_at(x + width * (2 * index + 1) // (2 * of), y + height // 2)
+
+    # 7. The desktop's look -------------------------------------------------------------
+
+    def follow_the_desktop_into_dark_and_back(self) -> None:
+        """The desktop turns dark while the program runs, and light again: the palette's
+        title turns with it."""
+        title = self.app.find("label", "Brevanta").extents()
+        self.session.announce_colour_scheme(PREFERS_DARK)
+        wait_until(lambda: lightness(self.hands.picture(*title)) < 0.3,
+                   "the palette in the dark theme")
+        self.session.announce_colour_scheme(PREFERS_LIGHT)
+        wait_until(lambda: lightness(self.hands.picture(*title)) > 0.7,
+                   "the palette in the light theme again")
 
     # What the road reads besides the tree -----------------------------------------------
 

@@ -46,6 +46,16 @@ class Session:
             return []
         return [Path(unquote(urlparse(uri).path)) for uri in uris]
 
+    def announce_colour_scheme(self, scheme: int) -> None:
+        """The desktop's settings portal announces its colour scheme on the session bus:
+        1 prefers dark, 2 prefers light."""
+        subprocess.run(["dbus-send", "--session", "--type=signal",
+                        "/org/freedesktop/portal/desktop",
+                        "org.freedesktop.portal.Settings.SettingChanged",
+                        "string:org.freedesktop.appearance", "string:color-scheme",
+                        f"variant:uint32:{scheme}"],
+                       check=True, capture_output=True)
+
     def _environment(self) -> dict[str, str]:
         env = dict(os.environ)
         for name in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",

@@ -41,6 +41,7 @@ class UserRoadTest(unittest.TestCase):
                 road.leave_the_editor("Brevanta", (420, 640))
                 road.find_the_take_in_the_library(take)
                 self.assertEqual(frame_rate(road.record_at_60_fps()), 60)
+                road.follow_the_desktop_into_dark_and_back()
             except BaseException:
                 # What the user saw, and what the program said, when the road broke.
                 print(road.app.dump(), file=sys.stderr)

@@ -80,9 +80,13 @@ class ThemeFollowerTest : public testing::Test {
 
   QDBusConnection portalBus() { return QDBusConnection::connectToBus(address_, "portal"); }
   QDBusConnection programBus() { return QDBusConnection::connectToBus(address_, "program"); }
-  // A round trip on the program's connection: the bus has done what it was asked before,
-  // the program's wish to hear the portal's announcements included.
-  void roundTrip() { programBus().interface()->isServiceRegistered(kPortal); }
+  // Lets the program settle after the portal's answer, then a round trip on its connection:
+  // the bus has done what it was asked before, the wish to hear the portal's announcements
+  // included.
+  void roundTrip() {
+    testing_support::drainEvents();
+    programBus().interface()->isServiceRegistered(kPortal);
+  }
 
   QProcess daemon_;
   QString address_;
