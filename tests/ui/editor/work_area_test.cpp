@@ -20,6 +20,10 @@ class WorkAreaTest : public testing::Test {
   WorkAreaTest() {
     area.setBinColumn(bin);
     area.setRail(rail);
+    // Inside a shown parent a resize lands at once; a top-level one waits for the window manager.
+    area.setParent(&window);
+    window.resize(1400, 700);
+    window.show();
   }
   void resizeTo(int width) {
     area.resize(width, 600);
@@ -34,6 +38,7 @@ class WorkAreaTest : public testing::Test {
 
   int binTaps = 0;
   int railTaps = 0;
+  QWidget window;
   QWidget* centre = new QWidget;
   QWidget* bin = column(196);
   QWidget* rail = column(272);
