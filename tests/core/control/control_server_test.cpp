@@ -177,6 +177,20 @@ TEST_F(ControlServerTest, AHalfClosedConnectionIsClosedAfterItsReplies) {
   EXPECT_TRUE(processEventsUntil([&] { return server.connectionCount() == 0; }));
 }
 
+// A client that has gone entirely no longer wants the requests it left waiting behind a
+// slow one; the one already running ends unheard.
+TEST_F(ControlServerTest, AClientThatLeavesHasItsWaitingRequestsDropped) {
+  start();
+  {
+    ControlClient client(socketPath());
+    client.send("{\"id\":1,\"method\":\"slow\"}\n{\"id\":2,\"method\":\"slow\"}\n");
+    ASSERT_TRUE(processEventsUntil([&] { return *slowStarted_ == 1; }));
+  }
+  openGate();
+  EXPECT_TRUE(processEventsUntil([&] { return server.connectionCount() == 0; }));
+  EXPECT_EQ(*slowStarted_, 1);
+}
+
 // Records what appears in a folder while it is watched.
 class FolderWatch {
  public:
