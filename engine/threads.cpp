@@ -21,10 +21,11 @@ namespace engine {
 namespace {
 
 // The project's own pool, so that its bound does not depend on what else uses Qt's global
-// pool. Destroyed at exit after waiting for the jobs still running.
+// pool. Two threads at least, so that the lanes' work leaves one over even on one core.
+// Destroyed at exit after waiting for the jobs still running.
 class BackgroundPool : public QThreadPool {
  public:
-  BackgroundPool() { setMaxThreadCount(QThread::idealThreadCount()); }
+  BackgroundPool() { setMaxThreadCount(std::max(QThread::idealThreadCount(), 2)); }
 };
 
 QThreadPool& backgroundPool() {
@@ -96,6 +97,8 @@ void postToMain(std::function<void()> fn) {
 void runInBackground(std::function<void()> job) {
   backgroundPool().start([job = std::move(job)] { runGuarded(job, "background job"); });
 }
+
+int backgroundThreadCount() { return backgroundPool().maxThreadCount(); }
 
 void forEachIndex(std::size_t count, std::size_t indicesPerJob,
                   std::function<void(std::size_t index)> work) {
