@@ -9,8 +9,8 @@
 
 #include "base/errors.h"
 #include "base/json_fields.h"
-#include "core/editor/project_file_lane.h"
 #include "core/model/sidecar_editor.h"
+#include "core/project_file_lane.h"
 
 namespace core {
 

@@ -11,9 +11,9 @@
 #include "base/errors.h"
 #include "base/log.h"
 #include "base/numbers.h"
-#include "core/editor/project_file_lane.h"
 #include "core/editor/storyboard_store.h"
 #include "core/model/sidecar_editor.h"
+#include "core/project_file_lane.h"
 
 namespace core {
 

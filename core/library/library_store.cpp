@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "base/errors.h"
 #include "base/files.h"
@@ -9,6 +10,7 @@
 #include "base/json_fields.h"
 #include "base/strings.h"
 #include "core/model/sidecar_editor.h"
+#include "core/project_file_lane.h"
 #include "engine/threads.h"
 
 namespace core {
@@ -101,24 +103,32 @@ std::vector<std::shared_ptr<const LibraryEntry>> readEntries(
   return entries;
 }
 
-}  // namespace
-
-LibraryStore::LibraryStore(std::string folder) : folder_(std::move(folder)) {}
-
-void LibraryStore::scan() {
+// The takes of `folder`, newest first; none when there is no such folder.
+LibraryEntries readLibrary(const std::string& folder) {
   std::error_code error;
-  if (!fs::is_directory(folder_, error)) {
-    all_.clear();
-    notifyListeners();
-    return;
-  }
+  if (!fs::is_directory(folder, error)) return {};
   LibraryEntries entries;
-  for (auto& entry : readEntries(listSidecars(folder_))) {
+  for (auto& entry : readEntries(listSidecars(folder))) {
     if (entry) entries.push_back(std::move(entry));
   }
   std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
     return a->modified > b->modified;
   });
+  return entries;
+}
+
+}  // namespace
+
+LibraryStore::LibraryStore(std::string folder) : folder_(std::move(folder)) {}
+
+QCoro::Task<void> LibraryStore::scan() {
+  const std::weak_ptr<int> lifetime = lifetime_;
+  const std::uint64_t scan = ++scans_;
+  std::function<LibraryEntries()> job = [folder = folder_] { return readLibrary(folder); };
+  LibraryEntries entries = co_await projectFileLane().onBackground(std::move(job));
+  // A store that went meanwhile, or a later scan, decides the list.
+  if (lifetime.expired() || scan != scans_) co_return;
+  scanned_ = true;
   all_ = std::move(entries);
   notifyListeners();
 }

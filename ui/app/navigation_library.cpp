@@ -18,7 +18,7 @@ namespace {
 QCoro::Task<void> listRecoveredTakes(std::shared_ptr<core::RecorderStore> recorder,
                                      std::shared_ptr<core::LibraryStore> library) {
   const std::vector<std::string> made = co_await recorder->recoverLeftoverTakes();
-  if (!made.empty()) library->scan();
+  if (!made.empty()) co_await library->scan();
 }
 
 }  // namespace
@@ -30,7 +30,7 @@ void Navigation::openLibrary() {
       .open =
           [this, store](const core::LibraryEntry& entry) {
             // Back from the editor, the list shows the take's new title and exports.
-            base::spawn(openStoryboard(entry.sidecarPath, Surface::library, [store] { store->scan(); }),
+            base::spawn(openStoryboard(entry.sidecarPath, Surface::library, [store] { base::spawn(store->scan(), "scan library"); }),
                         "open the take");
           },
       .leave = [this] { navigator_.pop(); },

@@ -90,8 +90,10 @@ TEST_F(NavigationLibraryTest, BackFromTheEditorTheLibraryIsReadAgain) {
   testing_support::writeLibraryTake(home.recordingsFolder(), {.name = "Take", .title = "After"});
   navigator.pop();
   EXPECT_EQ(nextResizeWidth(), 980);
-  library().flush();
-  EXPECT_EQ(firstCard().entry()->title, "After");
+  EXPECT_TRUE(testing_support::processEventsUntil([&] {
+    library().flush();
+    return firstCard().entry()->title == "After";
+  }));
 }
 
 // Parts that a stop kept for lack of room are joined when the library opens, where there

@@ -1,4 +1,4 @@
-#include "core/editor/project_file_lane.h"
+#include "core/project_file_lane.h"
 
 namespace core {
 
