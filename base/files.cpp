@@ -183,7 +183,10 @@ void createFolders(const std::filesystem::path& folder) {
 }
 
 void createPrivateFolder(const std::filesystem::path& folder) {
-  if (folder.has_parent_path()) createFolders(folder.parent_path());
+  std::error_code error;
+  if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path(), error);
+  // Named after the folder asked for, whichever of its parents stood in the way.
+  if (error) throw FileError("Creation failed", folder.string(), error.value());
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     throw FileError("Creation failed", folder.string(), errno);
   }
