@@ -3,6 +3,7 @@
 // The template part of threads.h; include threads.h, not this file.
 
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -20,6 +21,10 @@ namespace detail {
 
 // Hands a job to background threads: the pool itself, or a lane of it.
 using Submit = std::function<void(std::function<void()>)>;
+
+// engine::forEachIndex with its helper jobs handed to `helpers`.
+void forEachIndex(std::size_t count, std::size_t indicesPerJob,
+                  std::function<void(std::size_t index)> work, const Submit& helpers);
 
 // A background job's value or failure, written on the pool and read on the main thread
 // after the posted resumption (the event queue orders the two).

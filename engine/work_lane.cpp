@@ -151,6 +151,11 @@ int WorkLane::defaultShare() { return (scheduler().budget() + 1) / 2; }
 
 void WorkLane::run(std::function<void()> job) const { scheduler().submit(*queue_, std::move(job)); }
 
+void WorkLane::forEachIndex(std::size_t count, std::size_t indicesPerJob,
+                            std::function<void(std::size_t index)> work) const {
+  detail::forEachIndex(count, indicesPerJob, std::move(work), submitter());
+}
+
 detail::Submit WorkLane::submitter() const {
   return [lane = *this](std::function<void()> job) { lane.run(std::move(job)); };
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -36,6 +37,9 @@ class WorkLane {
   // with lambdas written inside a co_await expression).
   template <typename T>
   QCoro::Task<T> onBackground(std::function<T()> job) const;
+  // engine::forEachIndex for a job of this lane: its helpers keep to the lane too.
+  void forEachIndex(std::size_t count, std::size_t indicesPerJob,
+                    std::function<void(std::size_t index)> work) const;
 
  private:
   detail::Submit submitter() const;

@@ -11,7 +11,6 @@
 #include "base/strings.h"
 #include "core/model/sidecar_editor.h"
 #include "core/project_file_lane.h"
-#include "engine/threads.h"
 
 namespace core {
 
@@ -91,15 +90,16 @@ std::vector<std::string> listSidecars(const std::string& folder) {
   return paths;
 }
 
-// Reads every file into its own slot, with the background pool's help when there are
-// many; returns when all are read, so the result is the same as reading them one after the
-// other. readEntry touches nothing but its file and its slot.
+// Reads every file into its own slot, with the help of the project files' lane when there
+// are many; returns when all are read, so the result is the same as reading them one after
+// the other. readEntry touches nothing but its file and its slot.
 std::vector<std::shared_ptr<const LibraryEntry>> readEntries(
     const std::vector<std::string>& paths) {
   std::vector<std::shared_ptr<const LibraryEntry>> entries(paths.size());
-  engine::forEachIndex(paths.size(), kFilesPerJob, [&paths, &entries](std::size_t index) {
-    entries[index] = readEntry(paths[index]);
-  });
+  projectFileLane().forEachIndex(paths.size(), kFilesPerJob,
+                                 [&paths, &entries](std::size_t index) {
+                                   entries[index] = readEntry(paths[index]);
+                                 });
   return entries;
 }
 

@@ -74,6 +74,28 @@ TEST(WorkLane, RunsAtMostItsShareAtOnceAndTheRestInTurn) {
   EXPECT_EQ(held.mostAtOnce(), 2);
 }
 
+// A lane job that shares its work out keeps to the lane's share with its helpers.
+TEST(WorkLane, ForEachIndexHelpersKeepToTheLanesShare) {
+  const WorkLane lane(2);
+  std::atomic<int> running = 0;
+  std::atomic<int> mostAtOnce = 0;
+  std::atomic<int> calls = 0;
+  std::function<int()> job = [&] {
+    lane.forEachIndex(400, 1, [&](std::size_t) {
+      const int now = ++running;
+      for (int most = mostAtOnce; now > most && !mostAtOnce.compare_exchange_weak(most, now);) {
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      --running;
+      ++calls;
+    });
+    return 0;
+  };
+  runTask(lane.onBackground(std::move(job)));
+  EXPECT_EQ(calls, 400);
+  EXPECT_LE(mostAtOnce, 2);
+}
+
 // However many lane jobs stall, together they hold one thread of the pool fewer than it has,
 // so a recording's set-up, given to the pool directly, still runs.
 TEST(WorkLane, StalledLanesLeaveAThreadForWorkOutsideThem) {
