@@ -182,6 +182,20 @@ void createFolders(const std::filesystem::path& folder) {
   if (error) throw FileError("Creation failed", folder.string(), error.value());
 }
 
+void createPrivateFolder(const std::filesystem::path& folder) {
+  std::error_code error;
+  if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path(), error);
+  // Named after the folder asked for, whichever of its parents stood in the way.
+  if (error) throw FileError("Creation failed", folder.string(), error.value());
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    throw FileError("Creation failed", folder.string(), errno);
+  }
+  // One made by an earlier version, or by hand, is narrowed too.
+  if (::chmod(folder.c_str(), 0700) != 0) {
+    throw FileError("Cannot set the mode", folder.string(), errno);
+  }
+}
+
 std::string firstFreeName(const std::function<std::string(int number)>& candidate,
                           const std::function<bool(const std::string& name)>& isTaken) {
   for (int number = 1; number <= kMaxNameCandidates; ++number) {

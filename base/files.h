@@ -44,6 +44,10 @@ bool fileExists(const std::filesystem::path& path);
 // Creates `folder` with every missing parent; an existing folder is fine. Throws FileError.
 void createFolders(const std::filesystem::path& folder);
 
+// createFolders, but `folder` itself is for its owner alone (mode 0700): made so, or
+// narrowed to it when it exists. For folders of credentials and sockets. Throws FileError.
+void createPrivateFolder(const std::filesystem::path& folder);
+
 // The most names firstFreeName tries.
 inline constexpr int kMaxNameCandidates = 10000;
 

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
+#include <qcoro/qcorotask.h>
 
 #include "bench/long_take.h"
 #include "bench/side_by_side.h"
@@ -57,7 +58,7 @@ struct Workspace {
   std::shared_ptr<core::StoryboardStore> loadedStore() {
     auto store = core::StoryboardStore::create(
         capture, sidecarPath(), std::make_shared<core::MethodChannelPlayer>(*appEnd));
-    store->load();
+    QCoro::waitFor(store->load());
     return store;
   }
 };

@@ -12,7 +12,9 @@
 #include <sstream>
 #include <string>
 
+#include <QCoreApplication>
 #include <benchmark/benchmark.h>
+#include <qcoro/qcorotask.h>
 
 #include "base/files.h"
 #include "base/json.h"
@@ -121,7 +123,7 @@ Library& library() {
 void scanOurs(benchmark::State& state) {
   core::LibraryStore store(library().folder().string());
   for (auto _ : state) {
-    store.scan();
+    QCoro::waitFor(store.scan());
     if (store.all().size() != kTakes) state.SkipWithError("takes missing from the scan");
   }
   state.counters["bytesPerTake"] = library().averageBytes();
@@ -147,6 +149,8 @@ void scanBaseline(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The scan reads on the background pool and comes back through the event loop.
+  QCoreApplication application(argc, argv);
   bench::registerSideBySide("scan2000", scanOurs, scanBaseline, [](auto* run) {
     run->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
   });

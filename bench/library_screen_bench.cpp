@@ -29,6 +29,7 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
+#include <qcoro/qcorotask.h>
 
 #include "base/json.h"
 #include "bench/side_by_side.h"
@@ -231,7 +232,7 @@ void openBaseline(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = Clock::now();
     core::LibraryStore store(takeFolder().path());
-    store.scan();
+    QCoro::waitFor(store.scan());
     state.SetIterationTime(millisecondsSince(start) / 1e3);
     if (store.all().size() != kTakes) state.SkipWithError("takes missing from the scan");
   }
@@ -257,7 +258,7 @@ void keystrokeOurs(benchmark::State& state) {
 
 void keystrokeBaseline(benchmark::State& state) {
   core::LibraryStore store(takeFolder().path());
-  store.scan();
+  QCoro::waitFor(store.scan());
   for (auto _ : state) {
     const auto start = Clock::now();
     store.search("x");

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
+#include <qcoro/qcorotask.h>
 
 #include "bench/long_take.h"
 #include "bench/side_by_side.h"
@@ -85,7 +86,7 @@ class Workspace {
     store_ = core::StoryboardStore::create(std::make_shared<core::MethodChannelCapture>(*app_),
                                            sidecarPath(),
                                            std::make_shared<core::MethodChannelPlayer>(*app_));
-    store_->load();
+    QCoro::waitFor(store_->load());
     store_->setPlayhead(store_->totalMs() / 3);
     reel_ = std::make_unique<TheReel>(store_, nullptr);
     reel_->resize(kWidth, reel_->sizeHint().height());

@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include <qcoro/qcorotask.h>
+
 #include "core/channels/capture_channel.h"
 #include "core/channels/player_channel.h"
 #include "core/editor/storyboard_store.h"
@@ -47,7 +49,7 @@ class TakeWorkspace {
     core::SidecarEditor::write(sidecarPath(), take_);
     auto store = core::StoryboardStore::create(capture_, sidecarPath(),
                                                std::make_shared<core::MethodChannelPlayer>(*app_));
-    store->load();
+    QCoro::waitFor(store->load());
     return store;
   }
 

@@ -48,7 +48,7 @@ void PrefsStore::read() {
 
 void PrefsStore::save() {
   const std::filesystem::path folder = file_.parent_path();
-  if (!folder.empty()) base::createFolders(folder);
+  if (!folder.empty()) base::createPrivateFolder(folder);
   base::Json json = base::Json::object();
   json["maxEdge"] = maxEdge_;
   json["fps"] = fps_;

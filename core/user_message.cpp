@@ -14,6 +14,8 @@ std::string_view userMessageCodeName(UserMessageCode code) {
       return "transcribeFirst";
     case UserMessageCode::aiKeyMissing:
       return "aiKeyMissing";
+    case UserMessageCode::partsKept:
+      return "partsKept";
   }
   return "unknown";
 }

@@ -14,6 +14,7 @@ enum class UserMessageCode {
   scrapped,         // a scrap notice; argument: seconds scrapped (10 when absent)
   transcribeFirst,  // AI assist on a take without a transcript; no argument
   aiKeyMissing,     // AI assist without a client; no argument
+  partsKept,        // a stop kept the recording's parts for lack of room; no argument
 };
 
 // The code's bare name, e.g. "cameraDenied".

@@ -21,10 +21,11 @@ namespace engine {
 namespace {
 
 // The project's own pool, so that its bound does not depend on what else uses Qt's global
-// pool. Destroyed at exit after waiting for the jobs still running.
+// pool. Two threads at least, so that the lanes' work leaves one over even on one core.
+// Destroyed at exit after waiting for the jobs still running.
 class BackgroundPool : public QThreadPool {
  public:
-  BackgroundPool() { setMaxThreadCount(QThread::idealThreadCount()); }
+  BackgroundPool() { setMaxThreadCount(std::max(QThread::idealThreadCount(), 2)); }
 };
 
 QThreadPool& backgroundPool() {
@@ -97,8 +98,15 @@ void runInBackground(std::function<void()> job) {
   backgroundPool().start([job = std::move(job)] { runGuarded(job, "background job"); });
 }
 
+int backgroundThreadCount() { return backgroundPool().maxThreadCount(); }
+
 void forEachIndex(std::size_t count, std::size_t indicesPerJob,
                   std::function<void(std::size_t index)> work) {
+  detail::forEachIndex(count, indicesPerJob, std::move(work), &runInBackground);
+}
+
+void detail::forEachIndex(std::size_t count, std::size_t indicesPerJob,
+                          std::function<void(std::size_t index)> work, const Submit& helpers) {
   if (count == 0) return;
   auto indices = std::make_shared<SharedIndices>(count, std::move(work));
   // The calling thread is one of the workers, so one pool thread fewer keeps to the cores.
@@ -106,7 +114,7 @@ void forEachIndex(std::size_t count, std::size_t indicesPerJob,
   const auto spare = static_cast<std::size_t>(std::max(poolThreads - 1, 0));
   const std::size_t jobs = std::min(spare, count / std::max<std::size_t>(indicesPerJob, 1));
   // A job that starts late finds every index taken and ends without calling `work`.
-  for (std::size_t job = 0; job < jobs; ++job) runInBackground([indices] { indices->drain(); });
+  for (std::size_t job = 0; job < jobs; ++job) helpers([indices] { indices->drain(); });
   indices->drain();
   indices->waitUntilDone();
 }

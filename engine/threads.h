@@ -14,8 +14,12 @@ namespace engine {
 // Runs `fn` on the main thread from a posted event; callable from any thread.
 void postToMain(std::function<void()> fn);
 
-// Runs `job` on the bounded background pool (at most as many threads as cores).
+// Runs `job` on the bounded background pool: as many threads as cores, at least two, one
+// of which work lanes never take (engine/work_lane.h).
 void runInBackground(std::function<void()> job);
+
+// The pool's number of threads.
+int backgroundThreadCount();
 
 // Calls `work(index)` once for every index below `count` and returns when all calls have
 // returned, the first failure rethrown: for short work whose caller must see it done. The

@@ -3,6 +3,7 @@
 // The template part of threads.h; include threads.h, not this file.
 
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -17,6 +18,13 @@ void postToMain(std::function<void()> fn);
 void runInBackground(std::function<void()> job);
 
 namespace detail {
+
+// Hands a job to background threads: the pool itself, or a lane of it.
+using Submit = std::function<void(std::function<void()>)>;
+
+// engine::forEachIndex with its helper jobs handed to `helpers`.
+void forEachIndex(std::size_t count, std::size_t indicesPerJob,
+                  std::function<void(std::size_t index)> work, const Submit& helpers);
 
 // A background job's value or failure, written on the pool and read on the main thread
 // after the posted resumption (the event queue orders the two).
@@ -54,17 +62,18 @@ struct BackgroundOutcome<void> {
   }
 };
 
-// Suspends the awaiting coroutine, runs the job on the pool and resumes the coroutine from
-// an event posted to the main loop, so it never resumes on a pool thread.
+// Suspends the awaiting coroutine, runs the job through `submit` and resumes the coroutine
+// from an event posted to the main loop, so it never resumes on a pool thread.
 template <typename T>
 class BackgroundAwaiter {
  public:
-  explicit BackgroundAwaiter(std::function<T()> job) : job_(std::move(job)) {}
+  BackgroundAwaiter(std::function<T()> job, Submit submit)
+      : job_(std::move(job)), submit_(std::move(submit)) {}
 
   bool await_ready() const noexcept { return false; }
 
   void await_suspend(std::coroutine_handle<> waiter) {
-    runInBackground([outcome = outcome_, job = std::move(job_), waiter] {
+    submit_([outcome = outcome_, job = std::move(job_), waiter] {
       outcome->run(job);
       postToMain([waiter] { waiter.resume(); });
     });
@@ -74,6 +83,7 @@ class BackgroundAwaiter {
 
  private:
   std::function<T()> job_;
+  Submit submit_;
   std::shared_ptr<BackgroundOutcome<T>> outcome_ = std::make_shared<BackgroundOutcome<T>>();
 };
 
@@ -81,7 +91,7 @@ class BackgroundAwaiter {
 
 template <typename T>
 QCoro::Task<T> onBackground(std::function<T()> job) {
-  co_return co_await detail::BackgroundAwaiter<T>(std::move(job));
+  co_return co_await detail::BackgroundAwaiter<T>(std::move(job), &runInBackground);
 }
 
 }  // namespace engine

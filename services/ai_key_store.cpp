@@ -26,7 +26,7 @@ QCoro::Task<std::optional<std::string>> FileAiKeyStore::read() {
 }
 
 QCoro::Task<void> FileAiKeyStore::write(std::string key) {
-  base::createFolders(path_.parent_path());
+  base::createPrivateFolder(path_.parent_path());
   base::writeFileAtomically(path_, base::trim(key), base::FileMode::ownerOnly);
   co_return;
 }

@@ -48,7 +48,7 @@ void DriveConfig::setOwnClientInUse(bool inUse) {
 }
 
 void DriveConfig::writeOwnClient(const GoogleClient& client, bool inUse) {
-  base::createFolders(path_.parent_path());
+  base::createPrivateFolder(path_.parent_path());
   base::Json json = base::Json::object();
   json["clientId"] = client.id;
   json["clientSecret"] = client.secret;

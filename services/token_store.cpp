@@ -58,7 +58,7 @@ void TokenStore::loadInto(GoogleTokens& tokens) const {
 }
 
 void TokenStore::save(const GoogleTokens& tokens) const {
-  base::createFolders(path_.parent_path());
+  base::createPrivateFolder(path_.parent_path());
   base::Json json = base::Json::object();
   json["access"] = tokenOrNull(tokens.access);
   json["refresh"] = tokenOrNull(tokens.refresh);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <qcoro/qcorotask.h>
@@ -69,6 +70,10 @@ struct RecoveredTake {
   std::vector<std::int64_t> partDurationsMs;
   bool operator==(const RecoveredTake&) const = default;
 };
+
+// The code of the host's error reply to a stop that kept the recording's parts because the
+// disk had no room to join them; a later recoverParts joins them.
+inline constexpr std::string_view kPartsKeptErrorCode = "parts_kept";
 
 // The host's report of the screen-capture, microphone and camera permissions.
 struct PermissionState {

@@ -1,5 +1,6 @@
 #include "core/control/control_connection.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -89,29 +90,45 @@ void ControlConnection::onReadable() {
     refuseTooLarge();
     return;
   }
-  startServing();
+  startServing(Arrival::justRead);
 }
 
 void ControlConnection::onWritable() {
   auto self = shared_from_this();
   flush();
-  startServing();  // lines may wait for the replies before them to drain
+  startServing(Arrival::waited);  // lines may wait for the replies before them to drain
   closeWhenDone();
 }
 
-void ControlConnection::startServing() {
+void ControlConnection::startServing(Arrival arrival) {
   if (serving_ || !open() || refused_) return;
-  base::spawn(serveLines(), "control connection");
+  base::spawn(serveLines(arrival), "control connection");
 }
 
-QCoro::Task<void> ControlConnection::serveLines() {
+bool ControlConnection::clientGone() const {
+  pollfd state{socket_.get(), 0, 0};
+  return ::poll(&state, 1, 0) == 1 && (state.revents & (POLLHUP | POLLERR)) != 0;
+}
+
+QCoro::Task<void> ControlConnection::serveLines(Arrival arrival) {
   auto self = shared_from_this();
   serving_ = true;
+  // A client that sends and closes at once still has its lines carried out; one that
+  // left while its lines waited behind a slow reply (a script that gave up on it) does
+  // not have them carried out later.
+  bool waited = arrival == Arrival::waited;
   std::string line;
   while (open() && !refused_ && pendingOutput() < kMaxPendingOutput && takeLine(line)) {
+    if (waited && clientGone()) {
+      destroy();
+      break;
+    }
     QCoro::Task<std::optional<std::string>> answer = answerControlLine(std::move(line), handlers_);
     // The replies so far go out while this one waits for its handler.
-    if (!answer.isReady()) flush();
+    if (!answer.isReady()) {
+      flush();
+      waited = true;
+    }
     std::optional<std::string> reply = co_await std::move(answer);
     if (reply && open() && !refused_) output_ += *reply;
   }

@@ -23,7 +23,9 @@ inline constexpr std::size_t kMaxControlBuffer = 65536;
 // turn: a line is handled only after the previous line's reply has been queued, so
 // replies come in request order, while bytes that arrive meanwhile wait in the buffer.
 // When the client ends its side, the lines already complete are still answered and the
-// connection is closed after their replies; an unterminated last line is dropped.
+// connection is closed after their replies; an unterminated last line is dropped. When
+// the client has closed the connection entirely, the lines that were waiting behind a
+// reply are dropped: nobody wants them carried out any more.
 //
 // Main thread only. Owned by shared_ptr: the server holds it while it is open, and a
 // handler that is still running keeps it until the handler ends (its reply then goes
@@ -52,11 +54,17 @@ class ControlConnection final : public std::enable_shared_from_this<ControlConne
   std::optional<std::chrono::steady_clock::time_point> idleSince() const;
 
  private:
+  // Where the lines to serve come from: the read being handled, which brought them, or
+  // earlier reads, behind whose replies they waited.
+  enum class Arrival { justRead, waited };
+
   void onReadable();
   void onWritable();
   // Answers the complete lines of the buffer one after another.
-  QCoro::Task<void> serveLines();
-  void startServing();
+  QCoro::Task<void> serveLines(Arrival arrival);
+  void startServing(Arrival arrival);
+  // The client has closed the connection entirely, not only its sending side.
+  bool clientGone() const;
   bool takeLine(std::string& line);
   // Writes what the socket takes now; the rest waits for the socket to be writable.
   void flush();

@@ -27,8 +27,8 @@ struct EditorServices {
 };
 using Services = std::shared_ptr<const EditorServices>;
 
-// A fresh store on the take that "take" names (its media or its sidecar), loaded.
-std::shared_ptr<StoryboardStore> openTake(const EditorServices& services, const Json& params) {
+// The project file of the take that "take" names (its media or its sidecar).
+std::string sidecarPathOf(const Json& params) {
   const auto take = params.find("take");
   // A NUL ends the path early for the system, so the rest of it would be ignored.
   if (take == params.end() || !take->is_string() ||
@@ -38,9 +38,14 @@ std::shared_ptr<StoryboardStore> openTake(const EditorServices& services, const 
   }
   std::string sidecarPath = SidecarEditor::sidecarPathFor(take->get_ref<const std::string&>());
   if (!base::fileExists(sidecarPath)) throw base::StateError(messages::noSidecarAt(sidecarPath));
-  auto store = StoryboardStore::create(services.capture, std::move(sidecarPath), services.player);
-  store->load();
-  return store;
+  return sidecarPath;
+}
+
+// A fresh store on the take that "take" names, loaded.
+QCoro::Task<std::shared_ptr<StoryboardStore>> openTake(Services services, Json params) {
+  auto store = StoryboardStore::create(services->capture, sidecarPathOf(params), services->player);
+  co_await store->load();
+  co_return store;
 }
 
 // The text of the store's error for a failed-text.
@@ -56,14 +61,14 @@ using Render = QCoro::Task<std::optional<std::string>> (StoryboardStore::*)();
 
 QCoro::Task<Json> render(Services services, Json params, Render operation,
                          std::string_view word) {
-  auto store = openTake(*services, params);
+  auto store = co_await openTake(services, params);
   const std::optional<std::string> path = co_await ((*store).*operation)();
   if (!path) failWith(word, *store);
   co_return Json{{"path", *path}};
 }
 
 QCoro::Task<Json> transcribe(Services services, Json params) {
-  auto store = openTake(*services, params);
+  auto store = co_await openTake(services, params);
   co_await store->transcribe();
   if (store->error()) failWith("transcribe", *store);
   co_return Json{{"cues", static_cast<std::int64_t>(store->sidecar().cues.size())}};
@@ -75,7 +80,7 @@ QCoro::Task<Json> assist(Services services, Json params) {
   if (key == params.end() || !key->is_string() || key->get_ref<const std::string&>().empty()) {
     throw base::StateError(std::string(messages::kKeyRequired));
   }
-  auto store = openTake(*services, params);
+  auto store = co_await openTake(services, params);
   co_await store->aiAssist(services->makeAiClient(key->get_ref<const std::string&>()));
   if (store->error()) failWith("assist", *store);
   const Sidecar& take = store->sidecar();

@@ -23,10 +23,12 @@ struct ControlServerLimits {
   // Far more than the few scripts that drive a recorder, while the descriptors and the
   // buffers they may hold (up to about 1 MiB of unread replies each) stay bounded.
   std::size_t maxConnections = 64;
-  // When the server is full, a connection that has had no request, no reply and no
-  // handler running for this long is closed to make room for a new one. Only then: a
-  // script may keep its connection open across a long recording.
-  std::chrono::milliseconds idleLimit = std::chrono::minutes(5);
+  // When the server is full, the connection that has had no request, no reply and no
+  // handler running for the longest time, once that is this long, is closed to make room
+  // for a new one. Only then: a script may keep its connection open across a long
+  // recording. Short enough that a newcomer waits seconds, not minutes, when the places
+  // are taken by connections left open and forgotten.
+  std::chrono::milliseconds idleLimit = std::chrono::seconds(10);
 };
 
 // The control socket: a Unix stream socket that takes newline-delimited JSON requests from

@@ -24,14 +24,6 @@ constexpr int kListenBacklog = 64;
   throw base::FileError(operation, path.string(), errnoValue);
 }
 
-// The folder exists as a directory that only its owner can enter.
-void makePrivateFolder(const std::filesystem::path& folder) {
-  base::createFolders(folder.parent_path());
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) fail("Creation failed", folder, errno);
-  // An existing folder (made by an earlier version, or by hand) is narrowed too.
-  if (::chmod(folder.c_str(), 0700) != 0) fail("Cannot set the mode", folder, errno);
-}
-
 // Removes the private folder of the bind and what is in it when it goes out of scope.
 // "<parent>/.XXXXXX/s" is shorter than "<parent>/control.sock", so a path short enough for
 // the socket is short enough for its bind.
@@ -90,7 +82,7 @@ int SocketDescriptor::release() {
 
 SocketDescriptor listenAt(const std::filesystem::path& path) {
   addressOf(path);  // a path too long to connect to fails before anything is made
-  makePrivateFolder(path.parent_path());
+  base::createPrivateFolder(path.parent_path());
   BindFolder bindFolder(path.parent_path());
   const sockaddr_un address = addressOf(bindFolder.socket());
 

@@ -2,6 +2,7 @@
 #include "core/editor/storyboard_store.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include <QTimer>
@@ -9,6 +10,7 @@
 #include "base/errors.h"
 #include "base/json_fields.h"
 #include "core/model/sidecar_editor.h"
+#include "core/project_file_lane.h"
 
 namespace core {
 
@@ -37,8 +39,12 @@ StoryboardStore::StoryboardStore(Passkey, std::shared_ptr<CaptureChannel> captur
 
 StoryboardStore::~StoryboardStore() = default;
 
-void StoryboardStore::load() {
-  auto read = std::make_unique<Sidecar>(SidecarEditor::read(sidecarPath_));
+QCoro::Task<void> StoryboardStore::load() {
+  auto self = shared_from_this();
+  std::function<std::unique_ptr<Sidecar>()> job = [path = sidecarPath_] {
+    return std::make_unique<Sidecar>(SidecarEditor::read(path));
+  };
+  std::unique_ptr<Sidecar> read = co_await projectFileLane().onBackground(std::move(job));
   const std::vector<Segment*> keptSegments = Storyboard(*read).kept();
   selectedId_ = keptSegments.empty() ? std::nullopt : std::optional(keptSegments.front()->id);
   sidecar_ = std::move(read);

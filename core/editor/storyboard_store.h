@@ -103,9 +103,10 @@ class StoryboardStore final : public base::ChangeNotifier,
 
   // Life cycle.
 
-  // Reads the sidecar and selects the first kept segment. Throws what reading throws (and
-  // the storyboard's failure when its cut cannot be listed); the store then stays unloaded.
-  void load();
+  // Reads the sidecar off the main thread (projectFileLane) and selects the first kept
+  // segment. Throws what reading throws (and the storyboard's failure when its cut cannot
+  // be listed); the store then stays unloaded.
+  QCoro::Task<void> load();
   // Stops the preview (without waiting for the host) and forgets its plan; a pending
   // togglePlay no longer touches the store. The editor calls it when it closes.
   void disposePlayer();
@@ -366,8 +367,9 @@ class StoryboardStore final : public base::ChangeNotifier,
   QCoro::Task<std::optional<engine::ByteBuffer>> binThumb(BinSegment item);
 
   // Refills `bin` from the newest other takes in the take's folder: up to 4 kept segments
-  // of each of up to 6 takes. Takes that cannot be read are skipped.
-  void scanBin();
+  // of each of up to 6 takes, read off the main thread (projectFileLane). Takes that
+  // cannot be read are skipped.
+  QCoro::Task<void> scanBin();
   const std::vector<BinSegment>& bin() const { return bin_; }
 
   // Replaces the transcript with the host's recognition of the take's media, grouped into

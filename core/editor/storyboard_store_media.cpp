@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "base/numbers.h"
 #include "core/editor/storyboard_store.h"
 #include "core/model/sidecar_editor.h"
+#include "core/project_file_lane.h"
 
 namespace core {
 
@@ -95,6 +97,23 @@ std::vector<BinSegment> offersOf(const std::string& folder, const std::string& s
                                 .label = label,
                                 .inMs = kept[i]->sourceInMs,
                                 .outMs = kept[i]->sourceOutMs});
+  }
+  return offers;
+}
+
+// The bin's offers from the newest other takes beside the take at `ownSidecar`.
+std::vector<BinSegment> binOffersBeside(const std::string& ownSidecar) {
+  const std::string folder = SidecarEditor::folderOf(ownSidecar);
+  std::vector<BinSegment> offers;
+  for (const std::string& path : newestSiblingTakes(folder, ownSidecar)) {
+    try {
+      std::vector<BinSegment> ofTake = offersOf(folder, path);
+      offers.insert(offers.end(), ofTake.begin(), ofTake.end());
+    } catch (const std::exception& failure) {
+      // Another take that is being written, damaged or of another version has nothing
+      // to offer; the rest of the bin still fills.
+      base::debugLog("bin: skipped " + path + ": " + failure.what());
+    }
   }
   return offers;
 }
@@ -202,20 +221,12 @@ QCoro::Task<std::optional<engine::ByteBuffer>> StoryboardStore::binThumb(BinSegm
   co_return std::nullopt;
 }
 
-void StoryboardStore::scanBin() {
-  const std::string folder = SidecarEditor::folderOf(sidecarPath_);
-  std::vector<BinSegment> offers;
-  for (const std::string& path : newestSiblingTakes(folder, sidecarPath_)) {
-    try {
-      std::vector<BinSegment> ofTake = offersOf(folder, path);
-      offers.insert(offers.end(), ofTake.begin(), ofTake.end());
-    } catch (const std::exception& failure) {
-      // Another take that is being written, damaged or of another version has nothing
-      // to offer; the rest of the bin still fills.
-      base::debugLog("bin: skipped " + path + ": " + failure.what());
-    }
-  }
-  bin_ = std::move(offers);
+QCoro::Task<void> StoryboardStore::scanBin() {
+  auto self = shared_from_this();
+  std::function<std::vector<BinSegment>()> job = [ownSidecar = sidecarPath_] {
+    return binOffersBeside(ownSidecar);
+  };
+  bin_ = co_await projectFileLane().onBackground(std::move(job));
   notifyListeners();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "base/errors.h"
 #include "base/files.h"
@@ -9,7 +10,7 @@
 #include "base/json_fields.h"
 #include "base/strings.h"
 #include "core/model/sidecar_editor.h"
-#include "engine/threads.h"
+#include "core/project_file_lane.h"
 
 namespace core {
 
@@ -89,14 +90,29 @@ std::vector<std::string> listSidecars(const std::string& folder) {
   return paths;
 }
 
-// Reads every file into its own slot, with the background pool's help when there are
-// many; returns when all are read, so the result is the same as reading them one after the
-// other. readEntry touches nothing but its file and its slot.
+// Reads every file into its own slot, with the help of the project files' lane when there
+// are many; returns when all are read, so the result is the same as reading them one after
+// the other. readEntry touches nothing but its file and its slot.
 std::vector<std::shared_ptr<const LibraryEntry>> readEntries(
     const std::vector<std::string>& paths) {
   std::vector<std::shared_ptr<const LibraryEntry>> entries(paths.size());
-  engine::forEachIndex(paths.size(), kFilesPerJob, [&paths, &entries](std::size_t index) {
-    entries[index] = readEntry(paths[index]);
+  projectFileLane().forEachIndex(paths.size(), kFilesPerJob,
+                                 [&paths, &entries](std::size_t index) {
+                                   entries[index] = readEntry(paths[index]);
+                                 });
+  return entries;
+}
+
+// The takes of `folder`, newest first; none when there is no such folder.
+LibraryEntries readLibrary(const std::string& folder) {
+  std::error_code error;
+  if (!fs::is_directory(folder, error)) return {};
+  LibraryEntries entries;
+  for (auto& entry : readEntries(listSidecars(folder))) {
+    if (entry) entries.push_back(std::move(entry));
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+    return a->modified > b->modified;
   });
   return entries;
 }
@@ -105,20 +121,14 @@ std::vector<std::shared_ptr<const LibraryEntry>> readEntries(
 
 LibraryStore::LibraryStore(std::string folder) : folder_(std::move(folder)) {}
 
-void LibraryStore::scan() {
-  std::error_code error;
-  if (!fs::is_directory(folder_, error)) {
-    all_.clear();
-    notifyListeners();
-    return;
-  }
-  LibraryEntries entries;
-  for (auto& entry : readEntries(listSidecars(folder_))) {
-    if (entry) entries.push_back(std::move(entry));
-  }
-  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-    return a->modified > b->modified;
-  });
+QCoro::Task<void> LibraryStore::scan() {
+  const std::weak_ptr<int> lifetime = lifetime_;
+  const std::uint64_t scan = ++scans_;
+  std::function<LibraryEntries()> job = [folder = folder_] { return readLibrary(folder); };
+  LibraryEntries entries = co_await projectFileLane().onBackground(std::move(job));
+  // A store that went meanwhile, or a later scan, decides the list.
+  if (lifetime.expired() || scan != scans_) co_return;
+  scanned_ = true;
   all_ = std::move(entries);
   notifyListeners();
 }

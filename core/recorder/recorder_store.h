@@ -15,6 +15,7 @@
 #include "base/clock.h"
 #include "core/channels/capture_channel.h"
 #include "core/prefs_store.h"
+#include "core/recorder/take_project_file.h"
 #include "core/recorder/take_segments.h"
 #include "core/user_message.h"
 #include "engine/value.h"
@@ -103,21 +104,26 @@ class RecorderStore : public base::ChangeNotifier,
   // out when the take is saved. Synchronous; the recording goes on.
   void scrapLast10();
   // recording → saving → idle: stops the host's recording and writes the take's first
-  // project file beside its media. A failed stop writes nothing and leaves no saved path.
+  // project file beside its media. A failed stop writes nothing and leaves no saved path;
+  // one whose parts the host kept for lack of room is the message partsKept, and the
+  // take's notes are kept for its recovery. Then starts recoverLeftoverTakes without
+  // waiting, so that parts kept earlier are joined once there is room.
   QCoro::Task<void> stopRecording();
   // The "toggle" hot key: stops while recording, starts while idle, else nothing.
   QCoro::Task<void> hotkeyToggle();
   // The host could not write the running recording (`message` says why): keeps the
-  // message in `error`, also when the stop then fails, and while recording, stops and
-  // saves what was written.
+  // message in `error`, also when the stop then fails (unless its parts were kept, which
+  // partsKept says), and while recording, stops and saves what was written.
   QCoro::Task<void> recordingFailed(std::string message);
 
   // --- Leftovers (recorder_store_recovery.cpp)
 
-  // Has the host turn the parts that recordings which never stopped left in the recordings
-  // folder into takes, and writes each new take's first project file (its pauses where
-  // its parts meet) unless one is there already. Failures only reach the debug log.
-  QCoro::Task<void> recoverLeftoverTakes();
+  // Has the host turn the parts that recordings which never stopped, or whose parts were
+  // kept for lack of room, left in the recordings folder into takes, and writes each new
+  // take's first project file unless one is there already: with the notes of its
+  // recording when it stopped in this run, else its pauses where its parts meet. Gives the
+  // media paths of the takes made. Failures only reach the debug log.
+  QCoro::Task<std::vector<std::string>> recoverLeftoverTakes();
   // The one-second ticker's call: `elapsed` = recorded time.
   void onTick();
 
@@ -171,6 +177,8 @@ class RecorderStore : public base::ChangeNotifier,
   bool isRunning(std::uint64_t generation) const;
   // The paused state after the host's pause was answered, with the mark taken now.
   void enterPause();
+  // What the running recording knows of its take, with the source selected now.
+  RecordingNotes notesOfRecording() const;
 
   // Fixed at construction.
   const std::shared_ptr<CaptureChannel> capture_;
@@ -199,6 +207,10 @@ class RecorderStore : public base::ChangeNotifier,
   std::int64_t accumulatedMs_ = 0;
   std::vector<std::int64_t> pauseMarks_;
   std::vector<ScrapRange> scraps_;
+  std::optional<std::string> recordingPath_;  // the take of the recording started last
+  // Takes whose parts the host kept at their stop for lack of room, by media path, with
+  // what their recording knew, until a recovery makes them.
+  std::map<std::string, RecordingNotes> keptTakes_;
   bool annotating_ = false;
   std::map<std::string, engine::ByteBuffer> thumbs_;
   // Counts the listings, so a thumbnail fetched across a refresh is not cached for the new one.

@@ -4,12 +4,14 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/async.h"
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/log.h"
 #include "base/numbers.h"
 #include "core/recorder/take_name.h"
 #include "core/recorder/take_project_file.h"
+#include "engine/method_channel.h"
 
 namespace core {
 
@@ -55,6 +57,7 @@ QCoro::Task<void> RecorderStore::startRecording() {
     }
     co_await capture_->start(source, path, micOn_ && micGranted_, systemAudioOn_, prefs_->fps(),
                              prefs_->maxEdge(), prefs_->micDeviceId());
+    recordingPath_ = path;
     enterPhase(RecorderPhase::recording);
     ++recordingGeneration_;
     paused_ = false;
@@ -128,6 +131,10 @@ void RecorderStore::scrapLast10() {
   notifyListeners();
 }
 
+RecordingNotes RecorderStore::notesOfRecording() const {
+  return {pauseMarks_, scraps_, selectedSource_ ? selectedSource_->kind : "screen"};
+}
+
 QCoro::Task<void> RecorderStore::stopRecording() {
   if (phase_ != RecorderPhase::recording) co_return;
   auto self = shared_from_this();
@@ -137,9 +144,15 @@ QCoro::Task<void> RecorderStore::stopRecording() {
   notifyListeners();
   try {
     const RecordingResult result = co_await capture_->stop();
-    const std::string capture = selectedSource_ ? selectedSource_->kind : "screen";
-    writeFirstProjectFile(result, {pauseMarks_, scraps_, capture}, clock_.now());
+    writeFirstProjectFile(result, notesOfRecording(), clock_.now());
     lastSavedPath_ = result.path;
+  } catch (const engine::PlatformException& failure) {
+    if (failure.code() == kPartsKeptErrorCode && recordingPath_) {
+      error_ = UserMessage(UserMessageCode::partsKept);
+      keptTakes_.insert_or_assign(*recordingPath_, notesOfRecording());
+    } else {
+      error_ = UserMessage::fromCurrentFailure();
+    }
   } catch (...) {
     error_ = UserMessage::fromCurrentFailure();
   }
@@ -155,6 +168,7 @@ QCoro::Task<void> RecorderStore::stopRecording() {
   paused_ = false;
   runStart_.reset();
   notifyListeners();
+  base::spawn(recoverLeftoverTakes(), "recoverLeftoverTakes");
 }
 
 QCoro::Task<void> RecorderStore::recordingFailed(std::string message) {
@@ -168,7 +182,8 @@ QCoro::Task<void> RecorderStore::recordingFailed(std::string message) {
   // that fails too (the full disk has no room for the take either) fails because of this
   // cause, which is what the user needs to read.
   co_await stopRecording();
-  if (error_ != cause) {
+  const bool partsKept = error_ && error_->code() == UserMessageCode::partsKept;
+  if (error_ != cause && !partsKept) {
     error_ = cause;
     notifyListeners();
   }

@@ -22,20 +22,26 @@ std::vector<std::int64_t> pauseMarksBetween(const std::vector<std::int64_t>& par
 
 }  // namespace
 
-QCoro::Task<void> RecorderStore::recoverLeftoverTakes() {
+QCoro::Task<std::vector<std::string>> RecorderStore::recoverLeftoverTakes() {
   auto self = shared_from_this();
   std::vector<RecoveredTake> recovered;
   try {
     recovered = co_await capture_->recoverParts(recordingsDir_);
   } catch (...) {
     base::debugLog("recorder: leftover parts not recovered: " + base::describeCurrentFailure());
-    co_return;
+    co_return std::vector<std::string>{};
   }
+  std::vector<std::string> made;
   for (const RecoveredTake& recovery : recovered) {
+    made.push_back(recovery.take.path);
+    const auto kept = keptTakes_.extract(recovery.take.path);
     try {
       if (base::fileExists(SidecarEditor::sidecarPathFor(recovery.take.path))) continue;
-      // What source was recorded and what was scrapped died with the program.
-      const RecordingNotes notes{pauseMarksBetween(recovery.partDurationsMs), {}, "screen"};
+      // Without notes from this run, what source was recorded and what was scrapped died
+      // with the program.
+      const RecordingNotes notes = kept ? kept.mapped()
+                                        : RecordingNotes{pauseMarksBetween(recovery.partDurationsMs),
+                                                         {}, "screen"};
       writeFirstProjectFile(recovery.take, notes, clock_.now());
       base::debugLog("recorder: recovered " + recovery.take.path);
     } catch (...) {
@@ -43,6 +49,7 @@ QCoro::Task<void> RecorderStore::recoverLeftoverTakes() {
                      base::describeCurrentFailure());
     }
   }
+  co_return made;
 }
 
 }  // namespace core

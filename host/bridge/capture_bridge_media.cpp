@@ -9,6 +9,22 @@
 #include "host/contract/capture_messages.h"
 
 namespace host {
+namespace {
+
+// Each kind of media work has a share of the pool of its own: files from outside that
+// stall one kind leave the other kinds, and the recording, their threads.
+struct MediaLanes {
+  engine::WorkLane thumbnails;
+  engine::WorkLane exports;
+  engine::WorkLane peaks;
+};
+
+const MediaLanes& mediaLanes() {
+  static const MediaLanes lanes;
+  return lanes;
+}
+
+}  // namespace
 
 void CaptureBridge::listSources(const engine::Value&, engine::MethodResult& result) {
   if (!services_.sources) return replies::unavailable(result, "listSources");
@@ -44,14 +60,15 @@ void CaptureBridge::sourceThumbnail(const engine::Value& arguments,
                                 std::move(result), error_code::kThumbFailed, replies::bytes));
 }
 
-// The three rows below run on the background pool. Their jobs hold the service and a copy
-// of the request, nothing of the bridge.
+// The three rows below run in lanes of the background pool. Their jobs hold the service and
+// a copy of the request, nothing of the bridge.
 
 void CaptureBridge::thumbnail(const engine::Value& arguments, engine::MethodResult& result) {
   auto request = arguments::thumbnail(arguments);
   if (!request) return replies::badArgs(result, messages::kThumbnailNeedsArguments);
   if (!services_.fileThumbnails) return replies::unavailable(result, "thumbnail");
   replies::fromBackground<engine::ByteBuffer>(
+      mediaLanes().thumbnails,
       [service = services_.fileThumbnails, request = std::move(*request)] {
         return service->thumbnail(request);
       },
@@ -63,6 +80,7 @@ void CaptureBridge::exportCut(const engine::Value& arguments, engine::MethodResu
   if (!request) return replies::badArgs(result, messages::kExportNeedsArguments);
   if (!services_.exporter) return replies::unavailable(result, "export");
   replies::fromBackground<std::string>(
+      mediaLanes().exports,
       [service = services_.exporter, request = std::move(*request)] {
         return service->exportCut(request);
       },
@@ -74,6 +92,7 @@ void CaptureBridge::audioPeaks(const engine::Value& arguments, engine::MethodRes
   if (!request) return replies::badArgs(result, messages::kAudioPeaksNeedsArguments);
   if (!services_.audioPeaks) return replies::unavailable(result, "audioPeaks");
   replies::fromBackground<std::vector<double>>(
+      mediaLanes().peaks,
       [service = services_.audioPeaks, request = std::move(*request)] {
         return service->audioPeaks(request);
       },

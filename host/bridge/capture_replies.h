@@ -11,7 +11,7 @@
 
 #include "base/async.h"
 #include "engine/method_channel.h"
-#include "engine/threads.h"
+#include "engine/work_lane.h"
 #include "engine/value.h"
 #include "host/contract/capture_services.h"
 
@@ -55,11 +55,11 @@ QCoro::Task<void> whenDone(QCoro::Task<T> work, engine::MethodResult result,
 QCoro::Task<void> whenDone(QCoro::Task<void> work, engine::MethodResult result,
                            std::string failureCode);
 
-// Runs `job` on the background pool and answers on the main thread when it ends.
+// Runs `job` in `lane` of the background pool and answers on the main thread when it ends.
 template <typename T, typename Encode>
-void fromBackground(std::function<T()> job, engine::MethodResult result, std::string failureCode,
-                    Encode encode) {
-  base::spawn(whenDone(engine::onBackground<T>(std::move(job)), std::move(result),
+void fromBackground(const engine::WorkLane& lane, std::function<T()> job,
+                    engine::MethodResult result, std::string failureCode, Encode encode) {
+  base::spawn(whenDone(lane.onBackground<T>(std::move(job)), std::move(result),
                        std::move(failureCode), std::move(encode)));
 }
 

@@ -5,7 +5,7 @@
 #include "base/async.h"
 #include "base/errors.h"
 #include "base/log.h"
-#include "engine/threads.h"
+#include "engine/work_lane.h"
 #include "host/bridge/capture_replies.h"
 #include "host/bridge/channel_arguments.h"
 #include "host/contract/capture_error.h"
@@ -14,6 +14,16 @@
 #include "host/player/player_view.h"
 
 namespace host {
+namespace {
+
+// Building a timeline opens the cut's files, which come from outside: a share of the pool
+// of its own.
+const engine::WorkLane& timelineLane() {
+  static const engine::WorkLane lane;
+  return lane;
+}
+
+}  // namespace
 
 PlayerBridge::PlayerBridge(engine::BinaryMessenger& messenger,
                            const SharedPlayer::Settings& settings)
@@ -94,7 +104,7 @@ QCoro::Task<void> PlayerBridge::loadItem(QPointer<PlayerBridge> self, std::files
     std::function<std::optional<PlayerTimeline>()> build = [source, spans] {
       return timelineOf(Composition::build(source, spans));
     };
-    timeline = co_await engine::onBackground(std::move(build));
+    timeline = co_await timelineLane().onBackground(std::move(build));
   } catch (...) {
     replies::failure(result, error_code::kLoadFailed, std::current_exception());
     co_return;

@@ -32,6 +32,8 @@ inline constexpr const char* kListFailed = "list_failed";
 inline constexpr const char* kStartFailed = "start_failed";
 inline constexpr const char* kNotRecording = "not_recording";
 inline constexpr const char* kStopFailed = "stop_failed";
+// A stop whose parts are kept because the disk has no room to join them.
+inline constexpr const char* kPartsKept = "parts_kept";
 inline constexpr const char* kPauseFailed = "pause_failed";
 inline constexpr const char* kResumeFailed = "resume_failed";
 inline constexpr const char* kCleanDesktopFailed = "clean_desktop_failed";

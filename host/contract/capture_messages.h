@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,8 @@ inline constexpr std::string_view kNoRecordingRunning = "No recording is running
 inline constexpr std::string_view kNothingToPause = "Nothing to pause.";
 inline constexpr std::string_view kNotRecording = "Not recording.";
 inline constexpr std::string_view kRecordingFileNotWritten = "Recording file was not written.";
+inline constexpr std::string_view kPartsKeptForLackOfRoom =
+    "No room on the disk to join the recording's parts; they are kept until there is.";
 
 // Capture sources and thumbnails.
 inline constexpr std::string_view kDisplayNoLongerAvailable = "Display no longer available.";
@@ -65,6 +68,13 @@ inline constexpr std::string_view kSpeechRecognitionFailed = "The speech recogni
 inline constexpr std::string_view kTranscriptionCancelled = "The transcription was cancelled.";
 inline std::string noAudioTrack(const std::string& path) {
   return "No audio track in '" + path + "'.";
+}
+
+// Media files from outside.
+inline constexpr std::string_view kNotARegularFile = "not a regular file";
+inline std::string noAnswerWithin(std::chrono::milliseconds deadline) {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(deadline).count();
+  return "the file did not answer within " + std::to_string(seconds) + " s";
 }
 
 // Export and joining of recording parts.

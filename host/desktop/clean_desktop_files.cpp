@@ -32,7 +32,7 @@ std::string renderBackdropPng() {
   return png.toStdString();
 }
 
-void CleanDesktopFiles::createFolder() const { base::createFolders(folder_); }
+void CleanDesktopFiles::createFolder() const { base::createPrivateFolder(folder_); }
 
 void CleanDesktopFiles::ensureBackdrop() const {
   if (base::fileExists(backdropPath())) return;

@@ -24,7 +24,7 @@ class CleanDesktopFiles {
 
   explicit CleanDesktopFiles(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
-  // Creates the folder with every missing parent. Throws FileError.
+  // Creates the folder, for its owner alone, with every missing parent. Throws FileError.
   void createFolder() const;
   // Writes the backdrop picture when there is none; an existing one is reused as it is.
   // Throws CaptureError (render) or FileError (write).

@@ -1,5 +1,7 @@
 #include "host/linux/ff_error.h"
 
+#include <cerrno>
+
 extern "C" {
 #include <libavutil/error.h>
 #include <libavutil/log.h>
@@ -19,6 +21,8 @@ Error::Error(std::string_view operation, int code)
     : std::runtime_error(std::string(operation) + ": " + errorText(code)), code_(code) {}
 
 Error::Error(const std::string& text) : std::runtime_error(text) {}
+
+bool Error::outOfRoom() const { return code_ == AVERROR(ENOSPC) || code_ == AVERROR(EDQUOT); }
 
 int check(int code, std::string_view operation) {
   if (code < 0) throw Error(operation, code);

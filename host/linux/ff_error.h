@@ -16,6 +16,8 @@ class Error : public std::runtime_error {
 
   // The FFmpeg code, or 0 for failures made from a text.
   int code() const { return code_; }
+  // The disk, or the user's quota on it, is full.
+  bool outOfRoom() const;
 
  private:
   int code_ = 0;

@@ -1,6 +1,10 @@
 #include "host/linux/ff_input.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -8,10 +12,51 @@ extern "C" {
 #include <libavutil/dict.h>
 }
 
+#include "base/file_descriptor.h"
+#include "host/contract/capture_messages.h"
 #include "host/linux/ff_error.h"
 
 namespace host::ff {
+
+// The end of the step under way; FFmpeg asks it between its reads through the interrupt
+// callback.
+class Input::Deadline {
+ public:
+  explicit Deadline(std::chrono::milliseconds span) : span_(span) {}
+
+  void arm() { until_ = std::chrono::steady_clock::now() + span_; }
+  bool passed() const { return std::chrono::steady_clock::now() > until_; }
+  AVIOInterruptCB callback() { return {&Deadline::interrupt, this}; }
+
+  // FFmpeg's code for an interrupted step becomes a text that says what happened.
+  int check(int code, const std::string& operation) const {
+    if (code == AVERROR_EXIT && passed()) {
+      throw Error(operation + ": " + messages::noAnswerWithin(span_));
+    }
+    return ff::check(code, operation);
+  }
+
+ private:
+  static int interrupt(void* self) { return static_cast<const Deadline*>(self)->passed() ? 1 : 0; }
+
+  const std::chrono::milliseconds span_;
+  std::chrono::steady_clock::time_point until_;
+};
+
 namespace {
+
+// `path` opened for reading when it is a regular file. Opened without blocking, so that a
+// FIFO nobody writes to cannot stall the open, and checked on the descriptor, so that what
+// was checked is what is read.
+base::FileDescriptor openRegularFile(const std::filesystem::path& path) {
+  const std::string operation = "Cannot open media file '" + path.string() + "'";
+  base::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) throw Error(operation, AVERROR(errno));
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) throw Error(operation, AVERROR(errno));
+  if (!S_ISREG(info.st_mode)) throw Error(operation + ": " + std::string(messages::kNotARegularFile));
+  return fd;
+}
 
 std::int64_t toMicroseconds(std::int64_t value, AVRational timeBase) {
   if (value == AV_NOPTS_VALUE || value <= 0) return 0;
@@ -75,24 +120,36 @@ std::shared_ptr<const MediaInfo> describe(const AVFormatContext& context,
 
 }  // namespace
 
-Input::Input(InputContextPtr context, std::shared_ptr<const MediaInfo> info)
-    : context_(std::move(context)), info_(std::move(info)) {}
+Input::Input(std::unique_ptr<Deadline> deadline, InputContextPtr context,
+             std::shared_ptr<const MediaInfo> info)
+    : deadline_(std::move(deadline)), context_(std::move(context)), info_(std::move(info)) {}
 
-Input Input::open(const std::filesystem::path& path) {
-  const std::string url = "file:" + path.string();
+Input::Input(Input&&) noexcept = default;
+Input& Input::operator=(Input&&) noexcept = default;
+Input::~Input() = default;
+
+Input Input::open(const std::filesystem::path& path, std::chrono::milliseconds deadline) {
+  const base::FileDescriptor checked = openRegularFile(path);
+  // FFmpeg opens the checked file itself through its descriptor's link: a FIFO put in the
+  // path's place meanwhile is never reached.
+  const std::string url = "file:/proc/self/fd/" + std::to_string(checked.get());
+  auto until = std::make_unique<Deadline>(deadline);
+  AVFormatContext* raw = checkAllocated(avformat_alloc_context(), "an input");
+  raw->interrupt_callback = until->callback();
   AVDictionary* options = nullptr;
   av_dict_set(&options, "protocol_whitelist", "file", 0);
-  AVFormatContext* raw = nullptr;
+  until->arm();
+  // On failure the context is freed by avformat_open_input itself.
   const int opened = avformat_open_input(&raw, url.c_str(), nullptr, &options);
   av_dict_free(&options);
-  check(opened, "Cannot open media file '" + path.string() + "'");
+  until->check(opened, "Cannot open media file '" + path.string() + "'");
   InputContextPtr context(raw);
   if (needsProbing(*context)) {
-    check(avformat_find_stream_info(context.get(), nullptr),
-          "Cannot read the streams of '" + path.string() + "'");
+    until->check(avformat_find_stream_info(context.get(), nullptr),
+                 "Cannot read the streams of '" + path.string() + "'");
   }
   auto info = describe(*context, path);
-  return Input(std::move(context), std::move(info));
+  return Input(std::move(until), std::move(context), std::move(info));
 }
 
 void Input::selectStreams(const std::vector<int>& streamIndexes) {
@@ -106,15 +163,17 @@ void Input::selectStreams(const std::vector<int>& streamIndexes) {
 void Input::seek(int streamIndex, std::int64_t positionUs) {
   AVStream* stream = context_->streams[streamIndex];
   const std::int64_t target = av_rescale_q(positionUs, AV_TIME_BASE_Q, stream->time_base);
-  check(av_seek_frame(context_.get(), streamIndex, target, AVSEEK_FLAG_BACKWARD),
-        "Cannot seek in '" + info_->path.string() + "'");
+  deadline_->arm();
+  deadline_->check(av_seek_frame(context_.get(), streamIndex, target, AVSEEK_FLAG_BACKWARD),
+                   "Cannot seek in '" + info_->path.string() + "'");
 }
 
 bool Input::read(AVPacket& packet) {
   av_packet_unref(&packet);
+  deadline_->arm();
   const int result = av_read_frame(context_.get(), &packet);
   if (result == AVERROR_EOF) return false;
-  check(result, "Cannot read '" + info_->path.string() + "'");
+  deadline_->check(result, "Cannot read '" + info_->path.string() + "'");
   return true;
 }
 

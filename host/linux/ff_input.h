@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -11,7 +12,14 @@ struct AVCodecParameters;
 
 // Opening media files for reading. Every path is opened as "file:" with a protocol
 // whitelist of "file" alone, so a path can never reach the network or another protocol.
+// Only regular files are opened, and every step of reading has a deadline, so that a
+// media file from outside (a FIFO, a device, a file on a mount that stopped answering)
+// fails with a clear text instead of holding its thread.
 namespace host::ff {
+
+// How long opening a file, or one read or seek in it, may take before the file counts as
+// not answering.
+inline constexpr std::chrono::milliseconds kMediaReadDeadline = std::chrono::seconds(10);
 
 // A rational number (AVRational's twin, usable in headers without FFmpeg's).
 struct Rational {
@@ -48,8 +56,14 @@ struct MediaInfo {
 // An opened input file. Move-only; one thread at a time.
 class Input {
  public:
-  // Opens and probes `path`. Throws ff::Error naming the path on failure.
-  static Input open(const std::filesystem::path& path);
+  // Opens and probes `path`, without blocking on what is not a regular file. Throws
+  // ff::Error naming the path on failure: also for anything but a regular file, and when
+  // opening or a later read or seek takes longer than `deadline`.
+  static Input open(const std::filesystem::path& path,
+                    std::chrono::milliseconds deadline = kMediaReadDeadline);
+  Input(Input&&) noexcept;
+  Input& operator=(Input&&) noexcept;
+  ~Input();
 
   // The streams and duration found when the file was opened.
   const std::shared_ptr<const MediaInfo>& info() const { return info_; }
@@ -66,8 +80,14 @@ class Input {
   bool read(AVPacket& packet);
 
  private:
-  Input(InputContextPtr context, std::shared_ptr<const MediaInfo> info);
+  class Deadline;
 
+  Input(std::unique_ptr<Deadline> deadline, InputContextPtr context,
+        std::shared_ptr<const MediaInfo> info);
+
+  // FFmpeg holds the deadline's address for its interrupt callback, so it lives on the
+  // heap, and it is declared first so that it outlives the context.
+  std::unique_ptr<Deadline> deadline_;
   InputContextPtr context_;
   std::shared_ptr<const MediaInfo> info_;
 };

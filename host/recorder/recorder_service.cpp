@@ -1,6 +1,6 @@
 #include "host/recorder/recorder_service.h"
 
-#include "engine/threads.h"
+#include "engine/work_lane.h"
 #include "host/recorder/part_recovery.h"
 #include "host/recorder/recorder.h"
 
@@ -15,6 +15,13 @@ std::function<std::vector<RecoveredTake>()> recoveryJob(std::filesystem::path fo
   return [=] { return host::recoverParts(folder, join, *claims); };
 }
 
+// A recovery joins whole takes and reads whatever lies in the folder: it keeps to a share
+// of the pool of its own, one at a time, and never holds up a recording's start or stop.
+const engine::WorkLane& recoveryLane() {
+  static const engine::WorkLane lane(1);
+  return lane;
+}
+
 }  // namespace
 
 QCoro::Task<std::shared_ptr<Recording>> RecorderService::start(StartRequest request) {
@@ -22,7 +29,7 @@ QCoro::Task<std::shared_ptr<Recording>> RecorderService::start(StartRequest requ
 }
 
 QCoro::Task<std::vector<RecoveredTake>> RecorderService::recoverParts(std::string folder) {
-  co_return co_await engine::onBackground<std::vector<RecoveredTake>>(
+  co_return co_await recoveryLane().onBackground<std::vector<RecoveredTake>>(
       recoveryJob(std::move(folder), join_, claims_));
 }
 

@@ -6,12 +6,48 @@
 #include "base/log.h"
 #include "host/contract/capture_error.h"
 #include "host/contract/capture_messages.h"
+#include "host/linux/ff_error.h"
 #include "host/linux/ff_input.h"
 #include "host/media/fragmented_mp4_finalizer.h"
 #include "host/recorder/recording_parts.h"
 
 namespace host {
 namespace {
+
+// Beyond the parts' own size, what a joined take may need for its index.
+constexpr std::uintmax_t kJoinIndexAllowance = 1 << 20;
+
+CaptureError partsKept() {
+  return CaptureError(error_code::kPartsKept, std::string(messages::kPartsKeptForLackOfRoom));
+}
+
+// Whether the take's folder has room for the joined take: a join copies the parts'
+// samples. When the room cannot be known, the join is tried.
+bool roomToJoin(const std::vector<std::filesystem::path>& parts,
+                const std::filesystem::path& target) {
+  std::uintmax_t needed = kJoinIndexAllowance;
+  std::error_code error;
+  for (const auto& part : parts) {
+    const std::uintmax_t size = std::filesystem::file_size(part, error);
+    if (!error) needed += size;
+  }
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  const std::filesystem::space_info space = std::filesystem::space(folder, error);
+  return error || space.available >= needed;
+}
+
+// Joins `parts` into `target`, or keeps them all where the disk has no room for the take:
+// a join doomed to fill the disk is not begun.
+void joinOrKeep(const std::vector<std::filesystem::path>& parts,
+                const std::filesystem::path& target, const JoinParts& join) {
+  if (!roomToJoin(parts, target)) throw partsKept();
+  try {
+    join(parts, target);
+  } catch (const ff::Error& failure) {
+    if (failure.outOfRoom()) throw partsKept();
+    throw;
+  }
+}
 
 std::int64_t takeDurationMs(const std::filesystem::path& take, double elapsedSeconds) {
   try {
@@ -51,7 +87,7 @@ RecordingResult settleTake(const std::vector<std::filesystem::path>& parts,
       base::debugLog("The take " + target.string() + " stays fragmented: " + *why);
     }
   } else {
-    join(existing, target);
+    joinOrKeep(existing, target, join);
     for (const auto& part : existing) {
       std::error_code ignored;  // a part left behind costs only space
       std::filesystem::remove(part, ignored);

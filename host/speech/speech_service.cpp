@@ -11,6 +11,7 @@
 #include <QSettings>
 
 #include "engine/threads.h"
+#include "engine/work_lane.h"
 #include "host/contract/capture_error.h"
 #include "host/contract/capture_messages.h"
 #include "host/linux/cancel_flag.h"
@@ -72,6 +73,16 @@ class SphinxSpeech::Places {
   std::deque<std::coroutine_handle<>> waiting_;
 };
 
+namespace {
+
+// Transcriptions read files from outside; they have a share of the pool of their own.
+const engine::WorkLane& speechLane() {
+  static const engine::WorkLane lane;
+  return lane;
+}
+
+}  // namespace
+
 std::filesystem::path speechModelFolder() {
   if (const char* folder = std::getenv("BREVANTA_SPEECH_MODEL_DIR"); folder && *folder) {
     return folder;
@@ -112,17 +123,24 @@ QCoro::Task<std::vector<WordTiming>> SphinxSpeech::transcribe(std::string path,
   }
   const std::shared_ptr<Places> places = places_;
   const std::shared_ptr<CancelFlag> ending = ending_;
+  // The sound is read before a place is taken: a file that is slow to read, or cannot be
+  // read, holds no recogniser that another transcription could use meanwhile.
+  std::function<std::shared_ptr<const TakeSpeech>()> read = [path = std::move(path)] {
+    return std::make_shared<const TakeSpeech>(readTakeSpeech(path));
+  };
+  const std::shared_ptr<const TakeSpeech> speech = co_await speechLane().onBackground(std::move(read));
   RecogniserSetup setup{recogniser_, model, 1};
   co_await places->claim();
   setup.processes += places->claimFree();
+  // Given back when the recognition ends, whether it answers, fails or is cancelled.
   const Places::Held held(places, setup.processes);
   // Held here, on the main thread, until the words are in; the job only reaches it there.
   const auto progress = std::make_shared<const TranscriptionProgress>(std::move(onProgress));
-  std::function<std::vector<WordTiming>()> job = [path = std::move(path), setup, ending,
-                                                   heard = progressOnMain(progress)] {
-    return transcribeFile(path, setup, *ending, heard);
+  std::function<std::vector<WordTiming>()> hear = [speech, setup, ending,
+                                                    heard = progressOnMain(progress)] {
+    return recogniseWords(*speech, setup, *ending, heard);
   };
-  co_return co_await engine::onBackground(std::move(job));
+  co_return co_await speechLane().onBackground(std::move(hear));
 }
 
 }  // namespace host

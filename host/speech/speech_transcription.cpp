@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <span>
 
-#include "host/speech/speech_audio.h"
-#include "host/speech/speech_utterances.h"
-
 namespace host {
 namespace {
 
@@ -21,11 +18,16 @@ bool heardAsVoice(const std::vector<bool>& voiced, std::size_t first, std::size_
 
 }  // namespace
 
-std::vector<WordTiming> transcribeFile(const std::filesystem::path& path,
-                                       const RecogniserSetup& setup, const CancelFlag& cancel,
-                                       const HeardShare& onHeard) {
-  const SpeechAudio audio = readSpeechAudio(path);
-  const std::vector<Utterance> utterances = findUtterances(audio.samples, sphinx::kSampleRate);
+TakeSpeech readTakeSpeech(const std::filesystem::path& path) {
+  TakeSpeech speech{readSpeechAudio(path), {}};
+  speech.utterances = findUtterances(speech.audio.samples, sphinx::kSampleRate);
+  return speech;
+}
+
+std::vector<WordTiming> recogniseWords(const TakeSpeech& speech, const RecogniserSetup& setup,
+                                       const CancelFlag& cancel, const HeardShare& onHeard) {
+  const SpeechAudio& audio = speech.audio;
+  const std::vector<Utterance>& utterances = speech.utterances;
   std::vector<WordTiming> words;
   if (utterances.empty()) return words;
   const std::span<const std::int16_t> samples(audio.samples);
@@ -44,6 +46,12 @@ std::vector<WordTiming> transcribeFile(const std::filesystem::path& path,
     }
   }
   return words;
+}
+
+std::vector<WordTiming> transcribeFile(const std::filesystem::path& path,
+                                       const RecogniserSetup& setup, const CancelFlag& cancel,
+                                       const HeardShare& onHeard) {
+  return recogniseWords(readTakeSpeech(path), setup, cancel, onHeard);
 }
 
 }  // namespace host

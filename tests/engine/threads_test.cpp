@@ -109,7 +109,7 @@ TEST(ForEachIndex, APoolBusyWithLongWorkDoesNotHoldTheCallerUp) {
   std::promise<void> release;
   const std::shared_future<void> released = release.get_future().share();
   std::atomic<int> blocked = 0;
-  const int poolThreads = QThread::idealThreadCount();
+  const int poolThreads = backgroundThreadCount();
   for (int i = 0; i < poolThreads; ++i) {
     runInBackground([&blocked, released] {
       ++blocked;

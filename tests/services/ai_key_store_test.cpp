@@ -45,6 +45,7 @@ TEST_F(FileAiKeyStoreTest, WritesTheTrimmedKeyOwnerOnlyAndReadsItBack) {
   runTask(store.write(" \tsk-ant-api03-abc\n"));
   EXPECT_EQ(base::readFile(keyFile()), "sk-ant-api03-abc");
   EXPECT_EQ(permissionBits(keyFile()), 0600u);
+  EXPECT_EQ(permissionBits(keyFile().parent_path()), 0700u) << "the folder of the key is private too";
   EXPECT_EQ(runTask(store.read()), "sk-ant-api03-abc");
   // Nothing but the key file is left in its folder.
   EXPECT_EQ(std::distance(fs::directory_iterator(keyFile().parent_path()), {}), 1);

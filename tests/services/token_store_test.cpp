@@ -23,10 +23,14 @@ TokenExpiry at(std::int64_t milliseconds) {
 class TokenStoreTest : public testing_support::GoogleTestBase {};
 
 TEST_F(TokenStoreTest, SavesCompactOwnerOnlyAndReplacesWhole) {
+  // A settings folder that an earlier version left open to others is narrowed.
+  std::filesystem::create_directories(tokenFile().parent_path());
+  std::filesystem::permissions(tokenFile().parent_path(), std::filesystem::perms(0755));
   const TokenStore store(tokenFile());
   store.save({.access = "ya29.a\"b", .refresh = std::nullopt, .expiry = at(1797098400123)});
   EXPECT_EQ(tokenFileText(), R"({"access":"ya29.a\"b","refresh":null,"expiry":1797098400123})");
   EXPECT_EQ(permissionBits(tokenFile()), 0600u);
+  EXPECT_EQ(permissionBits(tokenFile().parent_path()), 0700u);
 
   // A file someone made readable is still private after the next save.
   std::filesystem::permissions(tokenFile(), std::filesystem::perms(0644));

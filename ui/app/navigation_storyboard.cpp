@@ -1,6 +1,9 @@
 #include <memory>
 #include <utility>
 
+#include <QPointer>
+#include <QWidget>
+
 #include "core/startup.h"
 #include "ui/app/navigation.h"
 #include "ui/app/navigator.h"
@@ -9,10 +12,23 @@
 
 namespace ui {
 
-void Navigation::openStoryboard(std::string sidecarPath, Surface returnTo,
-                                std::function<void()> onReturn) {
+QCoro::Task<void> Navigation::openStoryboard(std::string sidecarPath, Surface returnTo,
+                                             std::function<void()> onReturn) {
+  if (opening_) co_return;
+  const std::weak_ptr<int> lifetime = lifetime_;
+  const QPointer<QWidget> from = navigator_.top();
   std::shared_ptr<core::StoryboardStore> store = app_.openEditor(std::move(sidecarPath));
-  store->load();
+  opening_ = true;
+  try {
+    co_await store->load();
+  } catch (...) {
+    if (!lifetime.expired()) opening_ = false;
+    throw;
+  }
+  if (lifetime.expired()) co_return;
+  opening_ = false;
+  // Back on the palette, or elsewhere, by now: the editor would open over the wrong page.
+  if (from.isNull() || navigator_.top() != from) co_return;
   resizeFor(app_.capture(), Surface::storyboard);
   editor::detail::BackTarget back{
       returnTo == Surface::library ? l10n().libraryTitle() : l10n().appTitle(),

@@ -34,7 +34,7 @@ StoryboardScreen::StoryboardScreen(std::shared_ptr<core::StoryboardStore> store,
   setFocusPolicy(Qt::ClickFocus);
   buildLayout(std::move(back));
   applyViewState();
-  guarded([this] { store_->scanBin(); }, "bin")();
+  runAction(this, store_->scanBin(), "bin");
   runAction(this, store_->ensurePeaks(), "peaks");
   qApp->installEventFilter(this);
 }

@@ -91,6 +91,7 @@ namespace ui {
   X(moreActionsTooltip) \
   X(msgAiKeyMissing) \
   X(msgCameraDenied) \
+  X(msgPartsKept) \
   X(msgTranscribeFirst) \
   X(newTake) \
   X(noSource) \

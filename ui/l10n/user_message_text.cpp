@@ -21,6 +21,8 @@ QString localize(const core::UserMessage& message, const AppLocalizations& catal
       return catalogue.msgTranscribeFirst();
     case core::UserMessageCode::aiKeyMissing:
       return catalogue.msgAiKeyMissing();
+    case core::UserMessageCode::partsKept:
+      return catalogue.msgPartsKept();
   }
   return QString::fromStdString(message.toString());
 }

@@ -10,6 +10,7 @@
 #include "core/channels/capture_channel.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/appearance.h"
+#include "ui/kit/async_action.h"
 #include "ui/kit/guarded.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/styled_label.h"
@@ -39,7 +40,7 @@ LibraryScreen::LibraryScreen(std::shared_ptr<core::LibraryStore> store,
       actions_(std::move(actions)) {
   buildLayout();
   // A folder that cannot be listed leaves the library as it was: empty.
-  guarded([this] { store_->scan(); }, "scan library")();
+  runAction(this, store_->scan(), "scan library");
   sync();
 }
 
@@ -121,7 +122,8 @@ void LibraryScreen::sync() {
                                        : l10n().noMatches(QString::fromStdString(query));
     if (emptyText_->text() != text) emptyText_->setText(text);
   }
-  emptyText_->setVisible(none);
+  // Until the first scan has read the folder, an empty list says nothing about it.
+  emptyText_->setVisible(none && store_->scanned());
   grid_->setVisible(!none);
   grid_->setEntries(std::move(entries));
 }

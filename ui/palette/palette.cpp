@@ -288,7 +288,9 @@ void Palette::openSavedTake() {
   if (!saved) return;
   // A take whose project file cannot be read does not open; the opening says why in the
   // debug log.
-  navigation_.openStoryboard(core::SidecarEditor::sidecarPathFor(*saved), Surface::palette);
+  ui::runAction(
+      this, navigation_.openStoryboard(core::SidecarEditor::sidecarPathFor(*saved), Surface::palette),
+      "open the take");
 }
 
 }  // namespace ui::palette::detail

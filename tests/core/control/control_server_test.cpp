@@ -177,6 +177,20 @@ TEST_F(ControlServerTest, AHalfClosedConnectionIsClosedAfterItsReplies) {
   EXPECT_TRUE(processEventsUntil([&] { return server.connectionCount() == 0; }));
 }
 
+// A client that has gone entirely no longer wants the requests it left waiting behind a
+// slow one; the one already running ends unheard.
+TEST_F(ControlServerTest, AClientThatLeavesHasItsWaitingRequestsDropped) {
+  start();
+  {
+    ControlClient client(socketPath());
+    client.send("{\"id\":1,\"method\":\"slow\"}\n{\"id\":2,\"method\":\"slow\"}\n");
+    ASSERT_TRUE(processEventsUntil([&] { return *slowStarted_ == 1; }));
+  }
+  openGate();
+  EXPECT_TRUE(processEventsUntil([&] { return server.connectionCount() == 0; }));
+  EXPECT_EQ(*slowStarted_, 1);
+}
+
 // Records what appears in a folder while it is watched.
 class FolderWatch {
  public:
@@ -298,6 +312,28 @@ TEST_F(ControlServerTest, AClientBeyondTheCapIsToldWhyBeforeTheClose) {
       [&] { return server.connectionCount() < core::ControlServerLimits{}.maxConnections; }));
   ControlClient next(socketPath());
   EXPECT_EQ(next.ask(R"({"id":1,"method":"echo"})"), R"({"id":1,"ok":true,"result":{}})");
+}
+
+// 64 clients that connect and fall silent lock a newcomer out for seconds, not minutes.
+TEST_F(ControlServerTest, WithTheUsualLimitsANewcomerWaitsTenSecondsAtMost) {
+  start();
+  const core::ControlServerLimits usual;
+  std::vector<std::unique_ptr<ControlClient>> silent;
+  for (std::size_t i = 0; i < usual.maxConnections; ++i) {
+    silent.push_back(std::make_unique<ControlClient>(socketPath()));
+  }
+  ASSERT_TRUE(processEventsUntil([&] { return server.connectionCount() == usual.maxConnections; }));
+  const auto fullSince = std::chrono::steady_clock::now();
+  {
+    ControlClient early(socketPath());
+    EXPECT_TRUE(early.waitForClose());
+    EXPECT_EQ(early.unread(), kTooMany + "\n") << "refused at once, and told why";
+  }
+  const auto tenSeconds = std::chrono::seconds(10);
+  processEventsUntil([&] { return std::chrono::steady_clock::now() - fullSince > tenSeconds; },
+                     tenSeconds + std::chrono::seconds(1));
+  ControlClient newcomer(socketPath());
+  EXPECT_EQ(newcomer.ask(R"({"id":1,"method":"echo"})"), R"({"id":1,"ok":true,"result":{}})");
 }
 
 // A full server closes the connection silent the longest to let a newcomer in, once it

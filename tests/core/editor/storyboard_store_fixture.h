@@ -15,6 +15,7 @@
 #include "core/channels/player_channel.h"
 #include "core/editor/storyboard_store.h"
 #include "core/model/sidecar_editor.h"
+#include "support/run_task.h"
 #include "tests/core/fake_host.h"
 
 // A take on disk and stores opened on it over the real channels, with fake hosts on the
@@ -60,7 +61,7 @@ class StoreTest : public testing::Test {
   std::shared_ptr<core::StoryboardStore> open() {
     auto store = core::StoryboardStore::create(
         capture, sidecarPath(), std::make_shared<core::MethodChannelPlayer>(*messengers.app));
-    store->load();
+    testing_support::runTask(store->load());
     return store;
   }
 

@@ -309,7 +309,7 @@ TEST_F(StoryboardBinTest, OffersTheFirstKeptSegmentsOfTheSixNewestOtherTakes) {
   auto store = open();
   int notified = 0;
   store->addListener([&] { ++notified; });
-  store->scanBin();
+  runTask(store->scanBin());
 
   const std::string titledMedia = folder() + "/Titled.mp4";
   EXPECT_THAT(
@@ -332,10 +332,10 @@ TEST_F(StoryboardBinTest, AFolderThatIsGoneGivesAnEmptyBin) {
   auto store =
       StoryboardStore::create(capture, takes + "/Mine.quorvane.json",
                               std::make_shared<core::MethodChannelPlayer>(*messengers.app));
-  store->scanBin();
+  runTask(store->scanBin());
   EXPECT_EQ(store->bin().size(), 1u);
   fs::remove_all(takes);
-  store->scanBin();
+  runTask(store->scanBin());
   EXPECT_TRUE(store->bin().empty());
 }
 

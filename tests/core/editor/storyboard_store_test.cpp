@@ -42,12 +42,12 @@ TEST_F(StoryboardStoreTest, LoadSelectsTheFirstKeptSegmentOrFails) {
   writeTake(take);
   auto broken = StoryboardStore::create(
       capture, sidecarPath(), std::make_shared<core::MethodChannelPlayer>(*messengers.app));
-  EXPECT_THROW(broken->load(), base::ArgumentError);
+  EXPECT_THROW(testing_support::runTask(broken->load()), base::ArgumentError);
   EXPECT_FALSE(broken->loaded());
   auto missing =
       StoryboardStore::create(capture, folder() + "/None.quorvane.json",
                               std::make_shared<core::MethodChannelPlayer>(*messengers.app));
-  EXPECT_THROW(missing->load(), base::FileError);
+  EXPECT_THROW(testing_support::runTask(missing->load()), base::FileError);
 }
 
 TEST_F(StoryboardStoreTest, UndoAndRedoRestoreTheFileByteForByte) {

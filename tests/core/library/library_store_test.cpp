@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "base/json.h"
+#include "support/run_task.h"
 
 namespace {
 
@@ -22,6 +24,7 @@ namespace fs = std::filesystem;
 using core::LibraryStore;
 using testing::ElementsAre;
 using testing::IsEmpty;
+using testing_support::runTask;
 
 // A project file's document for the media file `media`: a cut of `kept` segments out of
 // three, with the given title, transcript and hand-off record.
@@ -86,6 +89,23 @@ class LibraryStoreTest : public testing::Test {
   LibraryStore store{dir.path().toStdString()};
 };
 
+// The files are read off the main thread, so the event loop goes on meanwhile; of two
+// scans under way, the later one decides the list.
+TEST_F(LibraryStoreTest, ScansReadOffTheMainThreadAndTheLaterOneDecides) {
+  writeTake("First", 1'700'000'000);
+  std::optional<std::size_t> listedWhileRead;
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [&] { listedWhileRead = store.all().size(); },
+      Qt::QueuedConnection);
+  auto earlier = store.scan();
+  writeTake("Second", 1'800'000'000);
+  auto later = store.scan();
+  runTask(std::move(earlier));
+  runTask(std::move(later));
+  EXPECT_EQ(listedWhileRead, 0u) << "the loop stood still while the files were read";
+  EXPECT_THAT(titles(), ElementsAre("Second", "First"));
+}
+
 TEST_F(LibraryStoreTest, ListsTakesNewestFirstWithTheirFacts) {
   writeTake("Older", 1'700'000'000);
   writeTake("Newest", 1'800'000'000);
@@ -96,7 +116,7 @@ TEST_F(LibraryStoreTest, ListsTakesNewestFirstWithTheirFacts) {
             1'750'000'000);
   int notified = 0;
   store.addListener([&] { ++notified; });
-  store.scan();
+  runTask(store.scan());
   EXPECT_EQ(notified, 1);
   EXPECT_THAT(titles(), ElementsAre("Newest", "Launch DEMO", "Older"));
 
@@ -146,7 +166,7 @@ TEST_F(LibraryStoreTest, LeavesOutWhatIsNoTakeOfTheFolder) {
     writeText(pathOf("Huge.quorvane.json"), huge);
   }
 
-  store.scan();
+  runTask(store.scan());
   EXPECT_THAT(titles(), ElementsAre("Good"));
 }
 
@@ -160,7 +180,7 @@ TEST_F(LibraryStoreTest, SearchMatchesTitlesAndTranscriptsWhateverTheCase) {
             base::writeJson(takeDocument("Titled.mp4", "ÉCLAIR RECIPE", {"Whisk the EGGS", "Bake it"}),
                             base::JsonStyle::pretty),
             1'700'000'000);
-  store.scan();
+  runTask(store.scan());
   EXPECT_EQ(store.all()[0]->title, "Untitled take");
   EXPECT_EQ(store.all()[0]->searchText, "untitled take grüße aus köln straße");
   EXPECT_EQ(store.all()[1]->searchText, "éclair recipe whisk the eggs bake it");
@@ -210,7 +230,7 @@ TEST_F(LibraryStoreTest, ExportedMeansAtLeastOneFileExport) {
                               base::JsonStyle::pretty),
               time--);
   }
-  store.scan();
+  runTask(store.scan());
   ASSERT_EQ(store.all().size(), std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(store.all()[i]->exported, cases[i].exported) << cases[i].name;
@@ -219,14 +239,14 @@ TEST_F(LibraryStoreTest, ExportedMeansAtLeastOneFileExport) {
 
 TEST_F(LibraryStoreTest, AMissingFolderGivesAnEmptyLibrary) {
   writeTake("Take", 1'700'000'000);
-  store.scan();
+  runTask(store.scan());
   ASSERT_EQ(store.all().size(), 1u);
   const core::LibraryEntries handedOut = store.entries();
 
   dir.remove();
   int notified = 0;
   store.addListener([&] { ++notified; });
-  store.scan();
+  runTask(store.scan());
   EXPECT_THAT(store.all(), IsEmpty());
   EXPECT_EQ(notified, 1);
   EXPECT_EQ(handedOut[0]->title, "Take");  // a list handed out earlier stays valid
@@ -245,7 +265,7 @@ TEST_F(LibraryStoreTest, ManyTakesComeOutInTheSameOrderAsOneByOne) {
       if ((i * 37) % 150 == step && i % 7 != 3) expected.push_back("Take " + std::to_string(i));
     }
   }
-  store.scan();
+  runTask(store.scan());
   EXPECT_EQ(titles(), expected);
 }
 

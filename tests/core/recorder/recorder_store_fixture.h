@@ -38,6 +38,8 @@ class RecorderStoreTest : public testing::Test {
                                         sourceValue("window", 77, "Terminal")}));
     host.replyAlways("recoverParts", engine::Value(engine::ValueList{}));
   }
+  // The recovery that every stop starts ends before the host goes.
+  ~RecorderStoreTest() override { drainEvents(); }
 
   // Runs init against the standing replies, and the recovery it starts: idle, display 1
   // selected.

@@ -427,6 +427,42 @@ TEST_F(RecorderRecordingTest, RecoveredTakesGetTheirFirstProjectFile) {
   EXPECT_EQ(store->error(), std::nullopt);
 }
 
+// A stop whose parts the host kept for lack of room says so, also when a write failure
+// stopped the recording, and tries again: every stop has the host join what was kept, and
+// a take made from them in this run gets the project file its own stop would have written.
+TEST_F(RecorderRecordingTest, PartsKeptForLackOfRoomAreSaidAndJoinedLaterWithTheRecordingsNotes) {
+  const std::string path = pathOf(start());
+  clock.advance(4000ms);
+  pauseToggle("pause");
+  pauseToggle("resume");
+  clock.advance(3000ms);
+  store->scrapLast10();
+  const std::size_t recoveriesBefore = callsOf("recoverParts");
+  host.callApplication("recordingFailed",
+                       Value(ValueMap{{"message", "Cannot write: No space left on device"}}));
+  fail("stop", "parts_kept", "No room on the disk to join the recording's parts");
+  ASSERT_TRUE(testing_support::processEventsUntil([&] { return store->phase() == Phase::idle; }));
+  testing_support::drainEvents();
+  EXPECT_EQ(store->error(), UserMessage(UserMessageCode::partsKept));
+  EXPECT_EQ(store->lastSavedPath(), std::nullopt);
+  EXPECT_EQ(callsOf("recoverParts"), recoveriesBefore + 1) << "tried again at the stop";
+  EXPECT_TRUE(sidecarsOnDisk().empty());
+
+  host.replyAlways("recoverParts",
+                   Value(engine::ValueList{Value(ValueMap{{"path", path},
+                                                          {"durationMs", 7000},
+                                                          {"width", 1920},
+                                                          {"height", 1080},
+                                                          {"partDurationsMs", engine::ValueList{4100, 2900}}})}));
+  EXPECT_THAT(runTask(store->recoverLeftoverTakes()), ElementsAre(path));
+  const base::Json sidecar =
+      base::parseJson(base::readFile(takePath("Brevanta 2026-12-01 at 21.40.09.quorvane.json")));
+  EXPECT_EQ(sidecar["recording"]["capture"], "display");
+  EXPECT_EQ(sidecar["recording"]["pauses"], base::Json::array({{{"atMs", 4000}}}));
+  EXPECT_EQ(sidecar["recording"]["scraps"],
+            base::Json::array({{{"fromMs", 0}, {"toMs", 7000}, {"reason", "scrap-last-10"}}}));
+}
+
 TEST_F(RecorderRecordingTest, APermissionCheckDuringARecordingLeavesItRunning) {
   const std::string path = pathOf(start());
   auto request = store->requestPermissions();

@@ -5,6 +5,7 @@
 // independent decoder.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -248,6 +249,26 @@ inline double loudness(const std::vector<std::int16_t>& samples, double from, do
   double sum = 0;
   for (std::size_t i = begin; i < end; ++i) sum += double(samples[i]) * samples[i];
   return std::sqrt(sum / double(end - begin)) / 32768.0;
+}
+
+// A path that names no regular file, as a take's media from outside may: each must be
+// refused at once, without blocking or reading without end.
+struct HostilePath {
+  const char* what;
+  std::filesystem::path path;
+};
+
+// In `folder`: a FIFO nobody writes to (also the stand-in for a file on a mount that never
+// answers), a folder, and a link to a device that never ends; and a device itself.
+inline std::vector<HostilePath> hostileMediaPaths(const std::filesystem::path& folder) {
+  const std::filesystem::path fifo = folder / "fifo.mp4";
+  if (::mkfifo(fifo.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+  std::filesystem::create_directory(folder / "folder.mp4");
+  std::filesystem::create_symlink("/dev/zero", folder / "zero.mp4");
+  return {{"a FIFO", fifo},
+          {"a folder", folder / "folder.mp4"},
+          {"a link to a device", folder / "zero.mp4"},
+          {"a device", "/dev/null"}};
 }
 
 }  // namespace media_fixtures

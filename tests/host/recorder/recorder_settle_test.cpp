@@ -4,19 +4,29 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 extern "C" {
+#include <libavutil/error.h>
 #include <libavutil/frame.h>
 }
 
 #include "base/errors.h"
 #include "host/contract/capture_error.h"
+#include "host/linux/ff_error.h"
 #include "host/linux/ff_handles.h"
+#include "host/media/exporter.h"
+#include "host/recorder/part_recovery.h"
 #include "host/recorder/recorder_part_writer.h"
+#include "host/recorder/recording_parts.h"
 #include "tests/host/media/media_fixtures.h"
+#include "tests/host/recorder/small_filesystem.h"
 
 namespace host {
 namespace {
@@ -113,13 +123,30 @@ TEST_F(SettleTake, SeveralPartsThatExistAreJoinedThenRemoved) {
   EXPECT_EQ(result.durationMs, 4200) << "a take without a readable duration counts the time elapsed";
 }
 
+// A join that fails keeps every part; one that fails because the disk filled up says so
+// by its code, so that the parts are known to wait for room.
 TEST_F(SettleTake, AFailedJoinOrNoPartLeavesEveryPart) {
   for (int n : {0, 1}) std::ofstream(part(n)) << "part";
-  const JoinParts failing = [](const std::vector<fs::path>&, const fs::path&) {
-    throw CaptureError("Concat failed.");
+  const struct {
+    const char* what;
+    std::function<void()> failure;
+    std::optional<std::string> code;
+  } joins[] = {
+      {"a join that fails", [] { throw CaptureError("Concat failed."); }, std::nullopt},
+      {"a join that fills the disk",
+       [] { throw ff::Error("Cannot write '.take.mp4.part'", AVERROR(ENOSPC)); }, "parts_kept"},
   };
-  EXPECT_THROW(settleTake({part(0), part(1)}, take(), 1.0, {}, failing), CaptureError);
-  EXPECT_EQ(names(), (std::vector<std::string>{part(0).filename().string(), part(1).filename().string()}));
+  for (const auto& join : joins) {
+    SCOPED_TRACE(join.what);
+    const JoinParts failing = [&](const std::vector<fs::path>&, const fs::path&) { join.failure(); };
+    try {
+      settleTake({part(0), part(1)}, take(), 1.0, {}, failing);
+      ADD_FAILURE() << "settled";
+    } catch (const CaptureError& error) {
+      EXPECT_EQ(error.code(), join.code);
+    }
+    EXPECT_EQ(names(), (std::vector<std::string>{part(0).filename().string(), part(1).filename().string()}));
+  }
 
   try {
     settleTake({part(5)}, take(), 1.0, {}, noteJoin());
@@ -127,6 +154,43 @@ TEST_F(SettleTake, AFailedJoinOrNoPartLeavesEveryPart) {
   } catch (const CaptureError& error) {
     EXPECT_STREQ(error.what(), "Recording file was not written.");
   }
+}
+
+// A disk with too little room for the joined take: its parts are kept, whole, without a
+// join begun, and a later recovery joins them once room has been made.
+TEST(SettleTakeOnAFullDisk, ThePartsAreKeptUntilThereIsRoom) {
+  const auto disk = testing_support::SmallFilesystem::mount(4 << 20);
+  if (!disk) GTEST_SKIP() << "no file system of the test's own can be mounted here";
+  const fs::path take = disk->path() / "take.mp4";
+  std::vector<fs::path> parts;
+  std::uintmax_t partBytes = 0;
+  for (std::size_t n = 0; n < 3; ++n) {
+    parts.push_back(writePart(recordingPartPath(take, n), 2));
+    partBytes += fs::file_size(parts.back());
+  }
+  const fs::path filler = disk->path() / "filler";
+  std::ofstream(filler) << std::string(fs::space(disk->path()).available - partBytes / 2, 'x');
+  const auto onDisk = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(disk->path())) found.push_back(entry.path().filename().string());
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  const std::vector<std::string> kept = onDisk();
+
+  try {
+    settleTake(parts, take, 6.0, {64, 48}, Exporter::concat);
+    ADD_FAILURE() << "settled";
+  } catch (const CaptureError& error) {
+    EXPECT_EQ(error.code(), "parts_kept");
+  }
+  EXPECT_EQ(onDisk(), kept);
+
+  fs::remove(filler);
+  const auto claims = TakeClaims::create();
+  ASSERT_EQ(recoverParts(disk->path(), Exporter::concat, *claims).size(), 1u);
+  EXPECT_EQ(onDisk(), std::vector<std::string>{"take.mp4"});
+  EXPECT_NEAR(media_fixtures::durationOf(take), 6.0, 0.1);
 }
 
 }  // namespace

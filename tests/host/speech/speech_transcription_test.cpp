@@ -175,6 +175,24 @@ TEST(Transcription, MoreThanThereAreRecognisersWaitTheirTurnAndAllAnswer) {
   }
 }
 
+// Media that is no regular file fails at once, and the transcription holds no recogniser
+// meanwhile: a good take's transcription sent beside it still answers.
+TEST(Transcription, MediaThatIsNoRegularFileFailsAtOnceAndHoldsNoRecogniser) {
+  ScratchFolder folder;
+  const auto take = speechTake(folder, "hello world");
+  SpeechHarness harness(kDefaultSpeechModelFolder, 1);
+  for (const auto& [what, path] : media_fixtures::hostileMediaPaths(folder.path())) {
+    SCOPED_TRACE(what);
+    auto refused = harness.bridge->send("transcribe", ValueMap{{"path", path.string()}});
+    const Reply good = harness.transcribe(take);
+    EXPECT_EQ(good.code, "") << good.message.value_or("");
+    ASSERT_TRUE(testing_support::processEventsUntil([&] { return refused->has_value(); }));
+    EXPECT_EQ((*refused)->code, "transcribe_failed");
+    EXPECT_EQ((*refused)->message,
+              "Cannot open media file '" + path.string() + "': not a regular file");
+  }
+}
+
 std::string describe(const std::vector<WordTiming>& words) {
   std::string text;
   for (const WordTiming& word : words) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "tests/core/fake_host.h"
 #include "tests/ui/app/navigation_fixture.h"
 #include "tests/core/recorder/recorder_store_fixture.h"
+#include "tests/support/run_task.h"
 #include "tests/support/temporary_home.h"
 #include "tests/ui/library/take_folder.h"
 #include "ui/app/navigation.h"
@@ -82,14 +84,33 @@ TEST_F(NavigationLibraryTest, BackFromTheEditorTheLibraryIsReadAgain) {
   navigation.openLibrary();
   nextResizeWidth();
   QTest::mouseClick(&firstCard(), Qt::LeftButton, {}, QPoint(20, 20));
-  ASSERT_EQ(navigator.depth(), 3);
+  ASSERT_TRUE(testing_support::processEventsUntil([&] { return navigator.depth() == 3; }));
   EXPECT_EQ(nextResizeWidth(), 1100);
 
   testing_support::writeLibraryTake(home.recordingsFolder(), {.name = "Take", .title = "After"});
   navigator.pop();
   EXPECT_EQ(nextResizeWidth(), 980);
-  library().flush();
-  EXPECT_EQ(firstCard().entry()->title, "After");
+  EXPECT_TRUE(testing_support::processEventsUntil([&] {
+    library().flush();
+    return firstCard().entry()->title == "After";
+  }));
+}
+
+// Parts that a stop kept for lack of room are joined when the library opens, where there
+// is room by then, and their take is listed.
+TEST_F(NavigationLibraryTest, OpeningTheLibraryJoinsKeptPartsAndListsTheirTake) {
+  const std::string media = home.recordingsFolder() + "/Kept.mp4";
+  std::ofstream(media) << "media";
+  capture.replyAlways("recoverParts",
+                      Value(engine::ValueList{Value(engine::ValueMap{{"path", media},
+                                                                     {"durationMs", 5000},
+                                                                     {"width", 1280},
+                                                                     {"height", 720},
+                                                                     {"partDurationsMs", engine::ValueList{2000, 3000}}})}));
+  navigation.openLibrary();
+  nextResizeWidth();
+  ASSERT_TRUE(testing_support::processEventsUntil([&] { return !library().grid().builtCards().empty(); }));
+  EXPECT_EQ(firstCard().entry()->mediaPath, media);
 }
 
 TEST_F(NavigationLibraryTest, ATakeThatCannotBeReadStaysInTheLibrary) {

@@ -5,6 +5,7 @@
 
 #include <QStackedWidget>
 #include <QTest>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include "core/startup.h"
@@ -13,6 +14,7 @@
 #include "tests/core/fake_host.h"
 #include "tests/ui/app/navigation_fixture.h"
 #include "tests/core/recorder/recorder_store_fixture.h"
+#include "tests/support/run_task.h"
 #include "tests/support/temporary_home.h"
 #include "ui/app/navigation.h"
 #include "ui/app/navigator.h"
@@ -59,7 +61,7 @@ class NavigationStoryboardTest : public testing_support::NavigationFixture {
 
 TEST_F(NavigationStoryboardTest, OpensTheTakeAtTheEditorsSizeAndLeavesBackToTheCallersSize) {
   int returns = 0;
-  navigation.openStoryboard(writeTake(), Surface::palette, [&] { ++returns; });
+  testing_support::runTask(navigation.openStoryboard(writeTake(), Surface::palette, [&] { ++returns; }));
   ASSERT_EQ(navigator.depth(), 2);
   auto* screen = dynamic_cast<ui::StoryboardScreen*>(navigator.top());
   ASSERT_NE(screen, nullptr);
@@ -77,7 +79,7 @@ TEST_F(NavigationStoryboardTest, OpensTheTakeAtTheEditorsSizeAndLeavesBackToTheC
 }
 
 TEST_F(NavigationStoryboardTest, FromTheLibraryTheBackButtonSaysSo) {
-  navigation.openStoryboard(writeTake(), Surface::library);
+  testing_support::runTask(navigation.openStoryboard(writeTake(), Surface::library));
   EXPECT_EQ(backButton().toolTip(), ui::l10n().libraryTitle());
   navigator.pop();
   nextResizeWidth();
@@ -85,11 +87,26 @@ TEST_F(NavigationStoryboardTest, FromTheLibraryTheBackButtonSaysSo) {
 }
 
 TEST_F(NavigationStoryboardTest, ATakeThatCannotBeReadOpensNothing) {
-  EXPECT_ANY_THROW(navigation.openStoryboard(home.path() + "/Missing.quorvane.json",
-                                             Surface::palette));
+  EXPECT_ANY_THROW(testing_support::runTask(
+      navigation.openStoryboard(home.path() + "/Missing.quorvane.json", Surface::palette)));
   EXPECT_EQ(navigator.depth(), 1);
   testing_support::drainEvents();
   EXPECT_EQ(std::count(capture.log().begin(), capture.log().end(), "setWindow"), 0);
+}
+
+// The take is read off the main thread: the window goes on answering meanwhile, and a
+// second click on Cut while the take is read does not open a second editor.
+TEST_F(NavigationStoryboardTest, WhileTheTakeIsReadTheLoopGoesOnAndASecondOpeningIsIgnored) {
+  const std::string take = writeTake();
+  int depthWhileRead = 0;
+  QMetaObject::invokeMethod(
+      qApp, [&] { depthWhileRead = navigator.depth(); }, Qt::QueuedConnection);
+  auto first = navigation.openStoryboard(take, Surface::palette);
+  auto second = navigation.openStoryboard(take, Surface::palette);
+  testing_support::runTask(std::move(first));
+  testing_support::runTask(std::move(second));
+  EXPECT_EQ(depthWhileRead, 1) << "the loop stood still until the editor was open";
+  EXPECT_EQ(navigator.depth(), 2);
 }
 
 }  // namespace

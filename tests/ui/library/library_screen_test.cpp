@@ -17,6 +17,7 @@
 #include "core/channels/capture_channel.h"
 #include "tests/core/fake_host.h"
 #include "tests/support/png_bytes.h"
+#include "tests/support/run_task.h"
 #include "tests/support/unnamed_controls.h"
 #include "tests/ui/library/take_folder.h"
 #include "tests/ui/kit/theme_leftovers.h"
@@ -65,6 +66,7 @@ class LibraryScreenTest : public testing::Test {
     screen->setAttribute(Qt::WA_DontShowOnScreen);
     screen->resize(size);
     screen->show();
+    EXPECT_TRUE(testing_support::processEventsUntil([&] { return store->scanned(); }));
     testing_support::drainEvents();
     return *screen;
   }
@@ -113,7 +115,7 @@ TEST_F(LibraryScreenTest, AnEmptyLibraryAndASearchWithoutMatchesSayWhichItIs) {
   EXPECT_EQ(screen->emptyText().text(), texts.noMatches("   "));
 
   addTakes(2);
-  store->scan();
+  testing_support::runTask(store->scan());
   type("   ");  // trimmed by the store: every take
   EXPECT_FALSE(screen->emptyText().isVisible());
   EXPECT_EQ(cardTitles(), (std::vector<std::string>{"Take 0", "Take 1"}));

@@ -319,7 +319,7 @@ TEST_F(RecorderPaletteTest, TheRecordButtonRecordsTheSelectedSourceAndShowsTheSa
                              testing_support::takeOf({{0, 4200}}));
   host.stopReplyingAlways("setWindow");
   QTest::mouseClick(&palette().savedCard().cutButton(), Qt::LeftButton);
-  ASSERT_EQ(root->navigator().depth(), 2);
+  ASSERT_TRUE(testing_support::processEventsUntil([&] { return root->navigator().depth() == 2; }));
   EXPECT_NE(dynamic_cast<ui::StoryboardScreen*>(root->navigator().top()), nullptr);
   EXPECT_EQ(resizeWidth("no window"), 1100);
   EXPECT_EQ(root->navigator().depth(), 2);

@@ -16,6 +16,7 @@
 #include "engine/platform_views.h"
 #include "screenshots/scripted_host.h"
 #include "screenshots/shots.h"
+#include "tests/support/run_task.h"
 #include "services/ai_key_store.h"
 #include "ui/editor/drawer_rib.h"
 #include "ui/editor/header_row.h"
@@ -87,7 +88,7 @@ std::unique_ptr<StoryboardScreen> editorScreen(
   auto store = core::StoryboardStore::create(
       w.host.capture(), w.sidecarPath(take),
       std::make_shared<core::MethodChannelPlayer>(w.host.applicationEnd()));
-  store->load();
+  testing_support::runTask(store->load());
   store->setPlayhead(61000);
   if (prepare) prepare(*store);
   auto screen = std::make_unique<StoryboardScreen>(

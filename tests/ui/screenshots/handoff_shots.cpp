@@ -26,7 +26,7 @@ struct HandoffTake {
     core::SidecarEditor::write(sidecar, testing_support::takeOf({{0, 41'000}, {50'000, 92'500}}));
     auto store = core::StoryboardStore::create(
         host.capture(), sidecar, std::make_shared<core::MethodChannelPlayer>(host.applicationEnd()));
-    store->load();
+    testing_support::runTask(store->load());
     return store;
   }
 };

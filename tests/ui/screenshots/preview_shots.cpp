@@ -13,6 +13,7 @@
 #include "engine/platform_views.h"
 #include "screenshots/scripted_host.h"
 #include "screenshots/shots.h"
+#include "tests/support/run_task.h"
 #include "ui/editor/preview/look_panel.h"
 #include "ui/editor/preview/preview_and_transport.h"
 #include "ui/editor/rail/bin_column.h"
@@ -36,8 +37,8 @@ class EditorSession : public QObject {
     core::SidecarEditor::write(path, take);
     store = core::StoryboardStore::create(
         host_.capture(), path, std::make_shared<core::MethodChannelPlayer>(host_.applicationEnd()));
-    store->load();
-    store->scanBin();
+    testing_support::runTask(store->load());
+    testing_support::runTask(store->scanBin());
   }
 
   std::shared_ptr<core::StoryboardStore> store;

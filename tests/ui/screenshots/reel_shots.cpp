@@ -13,6 +13,7 @@
 #include "core/model/sidecar_editor.h"
 #include "screenshots/scripted_host.h"
 #include "screenshots/shots.h"
+#include "tests/support/run_task.h"
 #include "ui/editor/add_from_bin.h"
 #include "ui/editor/reel/the_reel.h"
 #include "ui/l10n/app_localizations.h"
@@ -29,7 +30,7 @@ class ReelSession : public QObject {
     core::SidecarEditor::write(path, take);
     store = core::StoryboardStore::create(
         host_.capture(), path, std::make_shared<core::MethodChannelPlayer>(host_.applicationEnd()));
-    store->load();
+    testing_support::runTask(store->load());
   }
 
   std::string folder() const { return folder_.path().toStdString(); }

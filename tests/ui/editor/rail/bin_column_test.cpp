@@ -24,7 +24,7 @@ class BinColumnTest : public StoreTest {
     other.segments[0].title = "Demo";
     core::SidecarEditor::write(folder() + "/Other.quorvane.json", other);
     store = open();
-    store->scanBin();
+    testing_support::runTask(store->scanBin());
     bin = std::make_unique<BinColumn>(store, nullptr);
     bin->resize(196, 700);
     bin->show();
