@@ -18,8 +18,10 @@ std::function<std::vector<RecoveredTake>()> recoveryJob(std::filesystem::path fo
 }  // namespace
 
 QCoro::Task<std::shared_ptr<Recording>> RecorderService::start(StartRequest request) {
-  co_return co_await Recorder::start(std::move(request), join_, claims_);
+  co_return co_await Recorder::start(std::move(request), join_, claims_, systemSound_.feed());
 }
+
+void RecorderService::setSystemAudioStandby(bool on) { systemSound_.setWanted(on); }
 
 QCoro::Task<std::vector<RecoveredTake>> RecorderService::recoverParts(std::string folder) {
   co_return co_await engine::onBackground<std::vector<RecoveredTake>>(
