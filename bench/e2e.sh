@@ -18,15 +18,11 @@ set -euo pipefail
 bin=$(cd "$1" && pwd)
 runs=${2:-5}
 source "$(dirname "$0")/lib/side_by_side.sh"
-# A short folder: the socket path must fit the 108 bytes of a Unix socket address.
-work=$(mktemp -d /tmp/bvbench.XXXXXX)
 source "$(dirname "$0")/lib/program.sh"
 echo_pid=""
 cleanup() {
-  stop_brevanta
   [ -n "$echo_pid" ] && kill "$echo_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
+  end_program_work
 }
 trap cleanup EXIT
 

@@ -1,8 +1,11 @@
 # The real program run for the benchmarks that drive it over its control socket (sourced by
-# bench/*.sh, which set $bin and $work first). The program sees only its own HOME, runtime
-# and temporary folders under $work/home; the sound server stays the one of the desktop.
-# Requests go through socat, one connection each.
+# bench/*.sh, which set $bin first). The program sees only its own HOME, runtime and
+# temporary folders under $work/home; the sound server stays the one of the desktop.
+# Requests go through socat, one connection each. A script that starts helpers of its own
+# ends them in its own cleanup, which then calls end_program_work.
 
+# A short folder: the socket path must fit the 108 bytes of a Unix socket address.
+work=$(mktemp -d /tmp/bvbench.XXXXXX)
 home=$work/home
 sock=$home/runtime/brevanta/control.sock
 recordings=$home/Videos/Brevanta
@@ -47,4 +50,11 @@ wait_idle() {
     sleep 0.05
   done
   return 1
+}
+
+# Ends the program and removes $work.
+end_program_work() {
+  stop_brevanta
+  wait 2>/dev/null
+  rm -rf "$work"
 }

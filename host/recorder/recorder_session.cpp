@@ -30,8 +30,6 @@ constexpr auto kSoundPoll = std::chrono::milliseconds(20);
 // that long for the sound of its last frame.
 constexpr auto kMaxSoundLag = std::chrono::seconds(3);
 constexpr std::int64_t kMaxLagFrames = kRecordingSampleRate * kMaxSoundLag.count();
-// What the computer played just before the start is kept that long by a standby feed.
-constexpr auto kSystemSoundKept = std::chrono::seconds(1);
 
 // A source's block within 150 ms of where its clock puts it follows the previous block
 // seamlessly: hand-overs on a busy machine run late by tens of milliseconds, and sources
@@ -64,8 +62,6 @@ std::unique_ptr<CaptureSession> CaptureSession::open(const SessionSettings& sett
   std::unique_ptr<CaptureSession> session(new CaptureSession(settings, std::move(events)));
   // The standby's feed brings what played in its last moments; a feed opened now would
   // be silent for what the player had already handed the server.
-  const std::int64_t sinceUs = session->clockZeroUs_ -
-                               std::chrono::microseconds(kSystemSoundKept).count();
   if (settings.systemSound) {
     if (!systemSound) systemSound = SoundFeed::open(kSystemSoundSource, "system sound", {});
     session->sounds_.push_back(std::move(systemSound));
@@ -74,7 +70,7 @@ std::unique_ptr<CaptureSession> CaptureSession::open(const SessionSettings& sett
     session->sounds_.push_back(SoundFeed::open(*settings.microphone, "microphone", {}));
   }
   for (std::size_t source = 0; source < session->sounds_.size(); ++source) {
-    session->listenTo(*session->sounds_[source], static_cast<int>(source), sinceUs);
+    session->listenTo(*session->sounds_[source], static_cast<int>(source));
   }
   // The grabber keeps a schedule from the moment it is opened and makes up for lost time
   // with frames grabbed back to back, so it is opened last, just before it runs.
@@ -97,9 +93,8 @@ CaptureSession::~CaptureSession() {
   for (const auto& feed : sounds_) feed->unlisten();
 }
 
-void CaptureSession::listenTo(SoundFeed& feed, int source, std::int64_t sinceUs) {
+void CaptureSession::listenTo(SoundFeed& feed, int source) {
   feed.listen(
-      sinceUs,
       [this, source](const SoundBlock& block) {
         {
           std::lock_guard lock(mutex_);

@@ -118,7 +118,7 @@ class CaptureSession {
 
   CaptureSession(const SessionSettings& settings, SessionEvents events);
 
-  void listenTo(SoundFeed& feed, int source, std::int64_t sinceUs);
+  void listenTo(SoundFeed& feed, int source);
   void push(Command command);
   void grabScreen();
   void runWriter();

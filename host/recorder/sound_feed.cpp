@@ -43,11 +43,9 @@ void SoundFeed::fail(const std::string& text) {
   if (failed_) failed_(text);
 }
 
-void SoundFeed::listen(std::int64_t sinceUs, Listener listener, FailureListener failed) {
+void SoundFeed::listen(Listener listener, FailureListener failed) {
   std::lock_guard lock(mutex_);
-  for (const SoundBlock& block : kept_) {
-    if (block.arrivedUs >= sinceUs) listener(block);
-  }
+  for (const SoundBlock& block : kept_) listener(block);
   if (failure_) {
     failed(*failure_);
     return;

@@ -42,11 +42,10 @@ class SoundFeed {
   SoundFeed(const SoundFeed&) = delete;
   SoundFeed& operator=(const SoundFeed&) = delete;
 
-  // From now on, until unlisten(): the kept blocks that arrived at or after `sinceUs`, then
-  // every new block, go to `listener`, in order; a failure of the source (before or after
-  // this call) goes to `failed`, and nothing follows it. One listener at a time; any
-  // thread.
-  void listen(std::int64_t sinceUs, Listener listener, FailureListener failed);
+  // From now on, until unlisten(): the kept blocks, then every new block, go to `listener`,
+  // in order; a failure of the source (before or after this call) goes to `failed`, and
+  // nothing follows it. One listener at a time; any thread.
+  void listen(Listener listener, FailureListener failed);
   // No call reaches the listener once this has returned. Any thread but the feed's own.
   void unlisten();
   // Whether the source has failed: nothing more comes from it.

@@ -11,7 +11,7 @@
 namespace host {
 namespace {
 
-// As much as a recording takes from before its start.
+// What a recording takes from before its start.
 constexpr std::chrono::milliseconds kKept{1000};
 
 // Closing ends a stream on the sound server: a round trip, kept off the main thread. The

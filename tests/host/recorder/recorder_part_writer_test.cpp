@@ -57,12 +57,6 @@ TEST(PartWriter, PutsAKeyframeEveryTwoSeconds) {
   EXPECT_EQ(keyframes(path), (std::vector<double>{0.0, 2.0, 4.0}));
 }
 
-}  // namespace
-}  // namespace host
-
-namespace host {
-namespace {
-
 // A steady tone from the part's first sample plays from its first moment, in step with the
 // picture: the encoder's priming is not in the part.
 TEST(PartWriter, ThePartsSoundStartsWithItsFirstSample) {
