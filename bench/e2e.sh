@@ -18,62 +18,13 @@ set -euo pipefail
 bin=$(cd "$1" && pwd)
 runs=${2:-5}
 source "$(dirname "$0")/lib/side_by_side.sh"
-# A short folder: the socket path must fit the 108 bytes of a Unix socket address.
-work=$(mktemp -d /tmp/bvbench.XXXXXX)
-home=$work/home
-sock=$home/runtime/brevanta/control.sock
-recordings=$home/Videos/Brevanta
-brevanta_pid=""
+source "$(dirname "$0")/lib/program.sh"
 echo_pid=""
 cleanup() {
-  [ -n "$brevanta_pid" ] && kill "$brevanta_pid" 2>/dev/null
   [ -n "$echo_pid" ] && kill "$echo_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
+  end_program_work
 }
 trap cleanup EXIT
-
-# The program sees only its own HOME, runtime and temporary folders; the sound server stays
-# the one of the desktop.
-export PULSE_RUNTIME_PATH=${PULSE_RUNTIME_PATH:-${XDG_RUNTIME_DIR:-/run/user/$(id -u)}/pulse}
-run_brevanta() {
-  mkdir -p "$home/runtime" "$home/tmp"
-  chmod 700 "$home/runtime"
-  HOME=$home XDG_RUNTIME_DIR=$home/runtime TMPDIR=$home/tmp \
-    XDG_CONFIG_HOME= XDG_DATA_HOME= XDG_CACHE_HOME= "$bin/brevanta" >>"$work/brevanta.log" 2>&1 &
-  brevanta_pid=$!
-}
-stop_brevanta() {
-  kill "$brevanta_pid" 2>/dev/null || true
-  wait "$brevanta_pid" 2>/dev/null || true
-  brevanta_pid=""
-}
-
-# One request over a connection of its own; prints the reply line.
-request() { printf '%s\n' "$1" | socat -t 600 - UNIX-CONNECT:"$sock"; }
-# Fails unless the reply is ok.
-call() {
-  local reply
-  reply=$(request "$1")
-  [[ $reply == *'"ok":true'* ]] || { echo "request $1 failed: $reply" >&2; return 1; }
-  printf '%s\n' "$reply"
-}
-wait_ready() {
-  for _ in $(seq 3000); do
-    [ -S "$sock" ] && request '{"method":"schema"}' 2>/dev/null | grep -q '"ok":true' && return 0
-    sleep 0.01
-  done
-  echo "no control socket; log:" >&2
-  cat "$work/brevanta.log" >&2
-  return 1
-}
-wait_idle() {
-  for _ in $(seq 600); do
-    call '{"method":"status"}' | grep -q '"phase":"idle"' && return 0
-    sleep 0.05
-  done
-  return 1
-}
 
 # The floor of a round trip: socat to a socat server that echoes the line.
 socat UNIX-LISTEN:"$work/echo.sock",fork EXEC:cat &

@@ -204,6 +204,10 @@ QCoro::Task<std::vector<RecoveredTake>> MethodChannelCapture::recoverParts(std::
   co_return takes;
 }
 
+QCoro::Task<void> MethodChannelCapture::setSystemAudioStandby(bool on) {
+  return send("systemAudioStandby", ValueMap{{"on", on}});
+}
+
 QCoro::Task<void> MethodChannelCapture::setWindow(std::int64_t w, std::int64_t h,
                                                   std::int64_t minW, std::int64_t minH) {
   return send("setWindow", ValueMap{{"w", integer(w)},

@@ -129,6 +129,9 @@ class CaptureChannel {
   // Turns the part files that recordings which never stopped left in `folder` into takes;
   // gives those made.
   virtual QCoro::Task<std::vector<RecoveredTake>> recoverParts(std::string folder) = 0;
+  // Whether a recording with system sound may start soon, so that the host listens to what
+  // the computer plays ahead of it.
+  virtual QCoro::Task<void> setSystemAudioStandby(bool on) = 0;
   virtual QCoro::Task<void> setWindow(std::int64_t w, std::int64_t h, std::int64_t minW,
                                       std::int64_t minH) = 0;
   virtual QCoro::Task<void> setCameraOverlay(bool on) = 0;
@@ -193,6 +196,7 @@ class MethodChannelCapture final : public CaptureChannel {
   QCoro::Task<void> pause() override;
   QCoro::Task<void> resume() override;
   QCoro::Task<std::vector<RecoveredTake>> recoverParts(std::string folder) override;
+  QCoro::Task<void> setSystemAudioStandby(bool on) override;
   QCoro::Task<void> setWindow(std::int64_t w, std::int64_t h, std::int64_t minW,
                               std::int64_t minH) override;
   QCoro::Task<void> setCameraOverlay(bool on) override;

@@ -84,6 +84,11 @@ class RecorderStore : public base::ChangeNotifier,
 
   void toggleMic(bool on);
   void toggleSystemAudio(bool on);
+  // Whether the palette is on screen. While it is, with a source selected and system audio
+  // on, the host is asked to listen to what the computer plays ahead of a recording, so that
+  // a recording hears what was already playing; otherwise to stop. The request is not
+  // waited for, and a failed one only reaches the debug log.
+  void setPaletteShown(bool shown);
   // Shows or hides the camera bubble, asking for camera permission first when switching on
   // without it. A refusal is the message cameraDenied; a host failure keeps its text in
   // `error` and leaves `cameraOn` as it was.
@@ -179,6 +184,9 @@ class RecorderStore : public base::ChangeNotifier,
   void enterPause();
   // What the running recording knows of its take, with the source selected now.
   RecordingNotes notesOfRecording() const;
+  // Asks the host to listen to the system audio ahead of a recording, or to stop, when
+  // what the palette shows has changed that.
+  void syncSystemAudioStandby();
 
   // Fixed at construction.
   const std::shared_ptr<CaptureChannel> capture_;
@@ -212,6 +220,8 @@ class RecorderStore : public base::ChangeNotifier,
   // what their recording knew, until a recovery makes them.
   std::map<std::string, RecordingNotes> keptTakes_;
   bool annotating_ = false;
+  bool paletteShown_ = false;
+  bool systemAudioStandby_ = false;  // as last asked of the host
   std::map<std::string, engine::ByteBuffer> thumbs_;
   // Counts the listings, so a thumbnail fetched across a refresh is not cached for the new one.
   std::uint64_t sourcesGeneration_ = 0;

@@ -17,11 +17,13 @@ QCoro::Task<void> RecorderStore::refreshSources() {
   if (!stillListed) {
     selectedSource_ = sources_.empty() ? std::nullopt : std::optional(sources_.front());
   }
+  syncSystemAudioStandby();
   notifyListeners();
 }
 
 void RecorderStore::select(CaptureSource source) {
   selectedSource_ = std::move(source);
+  syncSystemAudioStandby();
   notifyListeners();
 }
 
@@ -30,6 +32,7 @@ QCoro::Task<void> RecorderStore::pickRegion() {
   std::optional<CaptureSource> region = co_await capture_->selectRegion();
   if (!region) co_return;
   selectedSource_ = std::move(region);
+  syncSystemAudioStandby();
   notifyListeners();
 }
 

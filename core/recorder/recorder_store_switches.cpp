@@ -1,5 +1,7 @@
 #include "core/recorder/recorder_store.h"
 
+#include "base/async.h"
+
 namespace core {
 
 void RecorderStore::toggleMic(bool on) {
@@ -9,7 +11,20 @@ void RecorderStore::toggleMic(bool on) {
 
 void RecorderStore::toggleSystemAudio(bool on) {
   systemAudioOn_ = on;
+  syncSystemAudioStandby();
   notifyListeners();
+}
+
+void RecorderStore::setPaletteShown(bool shown) {
+  paletteShown_ = shown;
+  syncSystemAudioStandby();
+}
+
+void RecorderStore::syncSystemAudioStandby() {
+  const bool wanted = paletteShown_ && selectedSource_ && systemAudioOn_;
+  if (wanted == systemAudioStandby_) return;
+  systemAudioStandby_ = wanted;
+  base::spawn(capture_->setSystemAudioStandby(wanted), "systemAudioStandby");
 }
 
 QCoro::Task<void> RecorderStore::toggleCamera(bool on) {

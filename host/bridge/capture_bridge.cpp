@@ -66,7 +66,7 @@ CaptureBridge::~CaptureBridge() = default;
 
 std::span<const CaptureBridge::MethodRow> CaptureBridge::methodTable() {
   // In the order in which names are matched.
-  static constexpr std::array<MethodRow, 24> kTable{{
+  static constexpr std::array<MethodRow, 25> kTable{{
       {"permissions", &CaptureBridge::permissions},
       {"requestScreenPermission", &CaptureBridge::requestScreenPermission},
       {"requestMicPermission", &CaptureBridge::requestMicPermission},
@@ -91,6 +91,7 @@ std::span<const CaptureBridge::MethodRow> CaptureBridge::methodTable() {
       {"export", &CaptureBridge::exportCut},
       {"audioPeaks", &CaptureBridge::audioPeaks},
       {"recoverParts", &CaptureBridge::recoverParts},
+      {"systemAudioStandby", &CaptureBridge::systemAudioStandby},
   }};
   return kTable;
 }

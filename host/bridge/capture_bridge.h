@@ -80,6 +80,7 @@ class CaptureBridge : public QObject {
   void exportCut(const engine::Value& arguments, engine::MethodResult& result);
   void audioPeaks(const engine::Value& arguments, engine::MethodResult& result);
   void recoverParts(const engine::Value& arguments, engine::MethodResult& result);
+  void systemAudioStandby(const engine::Value& arguments, engine::MethodResult& result);
 
   QCoro::Task<void> startRecording(StartRequest request, engine::MethodResult result);
 

@@ -1,4 +1,5 @@
-// The recording rows: "start", "stop", "pause", "resume" and "recoverParts". The bridge
+// The recording rows: "start", "stop", "pause", "resume", "recoverParts" and
+// "systemAudioStandby". The bridge
 // decides on the main thread whether a recording exists; the recording does its work and
 // the bridge replies.
 #include "host/bridge/capture_bridge.h"
@@ -90,6 +91,13 @@ void CaptureBridge::recoverParts(const engine::Value& arguments, engine::MethodR
                                 std::move(result), error_code::kRecoverFailed,
                                 replies::recoveredTakes),
               "recoverParts");
+}
+
+void CaptureBridge::systemAudioStandby(const engine::Value& arguments,
+                                       engine::MethodResult& result) {
+  if (!services_.recording) return replies::unavailable(result, "systemAudioStandby");
+  services_.recording->setSystemAudioStandby(arguments::switchedOn(arguments));
+  result.success();
 }
 
 void CaptureBridge::resume(const engine::Value&, engine::MethodResult& result) {

@@ -18,7 +18,8 @@ namespace host::arguments {
 // they are; otherwise none.
 std::optional<RegionRect> rectFrom(const engine::Value& arguments);
 
-// "on" of "annotate" and "cleanDesktop": true only for the boolean true.
+// "on" of "annotate", "cleanDesktop" and "systemAudioStandby": true only for the boolean
+// true.
 bool switchedOn(const engine::Value& arguments);
 
 std::optional<bool> cameraOverlayOn(const engine::Value& arguments);

@@ -186,6 +186,10 @@ class RecordingService {
   // Completes once capture runs, with the recording (never null). Failures answer
   // "start_failed".
   virtual QCoro::Task<std::shared_ptr<Recording>> start(StartRequest request) = 0;
+  // Whether a recording with system sound may start soon: while it may, what the computer
+  // plays is listened to (and its last moments kept in memory only), so that a recording
+  // hears it from its first moment. Never fails.
+  virtual void setSystemAudioStandby(bool on) = 0;
   // Turns the part files that recordings which never stopped left directly in `folder`
   // into takes, off the main thread, never touching the parts of a recording that is
   // still going. Failures answer "recover_failed".

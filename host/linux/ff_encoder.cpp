@@ -33,6 +33,12 @@ Encoder Encoder::openH264(const H264Settings& settings) {
   context->thread_count = settings.threads;
   check(av_opt_set(context->priv_data, "preset", settings.preset.c_str(), 0), "Cannot set the preset");
   check(av_opt_set_int(context->priv_data, "crf", settings.crf, 0), "Cannot set the quality");
+  if (settings.lookaheadFrames >= 0) {
+    const std::string lookahead =
+        "rc-lookahead=" + std::to_string(settings.lookaheadFrames) + ":sync-lookahead=0";
+    check(av_opt_set(context->priv_data, "x264-params", lookahead.c_str(), 0),
+          "Cannot set the look-ahead");
+  }
   check(avcodec_open2(context.get(), codec, nullptr), "Cannot open the H.264 encoder");
   return Encoder(std::move(context));
 }

@@ -18,6 +18,9 @@ struct H264Settings {
   int maxBFrames = -1;  // -1: the preset's choice; 0 keeps pts == dts (live capture)
   int keyframeInterval = 0;  // frames from one keyframe to the next at most; 0: the encoder's 250
   int threads = 0;      // 0: FFmpeg's choice (one per core and a half)
+  // Pictures the rate control looks ahead, which the encoder holds back meanwhile; its
+  // threads then look no further. -1: the preset's choice.
+  int lookaheadFrames = -1;
   bool globalHeader = true;  // true for MP4 output
 };
 

@@ -18,7 +18,8 @@ AVStream* newStream(AVFormatContext& context) {
 
 }  // namespace
 
-Muxer Muxer::create(const std::filesystem::path& path, const std::string& format) {
+Muxer Muxer::create(const std::filesystem::path& path, const std::string& format,
+                    Interleaving interleaving) {
   const std::string url = "file:" + path.string();
   AVFormatContext* raw = nullptr;
   check(avformat_alloc_output_context2(&raw, nullptr, format.c_str(), url.c_str()),
@@ -31,7 +32,7 @@ Muxer Muxer::create(const std::filesystem::path& path, const std::string& format
   const int opened = avio_open2(&context->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, &options);
   av_dict_free(&options);
   check(opened, "Cannot create '" + path.string() + "'");
-  return Muxer(std::move(context), path);
+  return Muxer(std::move(context), path, interleaving);
 }
 
 int Muxer::addStream(const AVCodecContext& encoder) {
@@ -73,8 +74,11 @@ void Muxer::write(AVPacket& packet, int streamIndex, Rational from) {
   av_packet_rescale_ts(&packet, {from.num, from.den}, stream->time_base);
   packet.stream_index = streamIndex;
   packet.pos = -1;
-  check(av_interleaved_write_frame(context_.get(), &packet),
-        "Cannot write '" + path_.string() + "'");
+  const int written = interleaving_ == Interleaving::byTime
+                          ? av_interleaved_write_frame(context_.get(), &packet)
+                          : av_write_frame(context_.get(), &packet);
+  av_packet_unref(&packet);  // av_write_frame leaves the packet to its caller
+  check(written, "Cannot write '" + path_.string() + "'");
 }
 
 void Muxer::finish() {

@@ -35,7 +35,7 @@ struct Started {
 };
 
 Started openCapture(const StartRequest& request, const std::filesystem::path& firstPart,
-                    SessionEvents events) {
+                    SessionEvents events, std::shared_ptr<SoundFeed> systemSound) {
   const CaptureFilter filter =
       makeCaptureFilter(queryShareableContent(), request.kind, request.id, std::nullopt);
   const PixelSize size = outputPixelSize(filter, request.region, double(request.maxEdge));
@@ -48,7 +48,8 @@ Started openCapture(const StartRequest& request, const std::filesystem::path& fi
   const PartFormat format{size, fps, request.systemAudio || request.mic};
   auto part = PartWriter::open(firstPart, format);
   try {
-    std::shared_ptr<CaptureSession> session = CaptureSession::open(settings, std::move(events));
+    std::shared_ptr<CaptureSession> session =
+        CaptureSession::open(settings, std::move(events), std::move(systemSound));
     session->start(std::move(part));
     return {std::move(session), size, format};
   } catch (...) {
@@ -62,9 +63,12 @@ Started openCapture(const StartRequest& request, const std::filesystem::path& fi
 // The background jobs are made outside the coroutines: capturing a coroutine's locals in a
 // lambda there miscompiles with GCC 12 (the copies are destroyed twice).
 std::function<Started()> openCaptureJob(StartRequest request, std::filesystem::path firstPart,
-                                        SessionEvents events) {
+                                        SessionEvents events,
+                                        std::shared_ptr<SoundFeed> systemSound) {
   return [request = std::move(request), firstPart = std::move(firstPart),
-          events = std::move(events)] { return openCapture(request, firstPart, events); };
+          events = std::move(events), systemSound = std::move(systemSound)] {
+    return openCapture(request, firstPart, events, systemSound);
+  };
 }
 
 std::function<RecordingResult()> settleJob(std::vector<std::filesystem::path> parts,
@@ -78,8 +82,10 @@ std::function<void()> stopJob(std::shared_ptr<CaptureSession> session) {
 }
 
 // A session is torn down off the main thread: its destructor joins the capture threads.
+// The job holds the last reference; a copy left here could outlive it and end the session
+// on the main thread after all.
 void releaseOffMainThread(std::shared_ptr<CaptureSession> session) {
-  if (session) engine::runInBackground([session]() mutable { session.reset(); });
+  if (session) engine::runInBackground([session = std::move(session)]() mutable { session.reset(); });
 }
 
 }  // namespace
@@ -90,7 +96,8 @@ Recorder::Recorder(std::filesystem::path take, JoinParts join, TakeClaims::Claim
 Recorder::~Recorder() { releaseOffMainThread(std::move(session_)); }
 
 QCoro::Task<std::shared_ptr<Recorder>> Recorder::start(StartRequest request, JoinParts join,
-                                                       std::shared_ptr<TakeClaims> claims) {
+                                                       std::shared_ptr<TakeClaims> claims,
+                                                       std::shared_ptr<SoundFeed> systemSound) {
   // Claimed before the first part exists, so that no recovery takes it for a leftover.
   std::optional<TakeClaims::Claim> claim = claims->claim(request.path);
   if (!claim) throw CaptureError(std::string(messages::kRecordingAlreadyRunning));
@@ -98,8 +105,8 @@ QCoro::Task<std::shared_ptr<Recorder>> Recorder::start(StartRequest request, Joi
       new Recorder(request.path, std::move(join), std::move(*claim)));
   const SessionEvents events = eventsFor(recorder);
   const std::filesystem::path firstPart = recordingPartPath(recorder->take_, 0);
-  Started started =
-      co_await engine::onBackground<Started>(openCaptureJob(std::move(request), firstPart, events));
+  Started started = co_await engine::onBackground<Started>(
+      openCaptureJob(std::move(request), firstPart, events, std::move(systemSound)));
   recorder->session_ = std::move(started.session);
   recorder->pixelSize_ = started.size;
   recorder->partFormat_ = started.partFormat;

@@ -25,6 +25,7 @@
 namespace host {
 
 class CaptureSession;
+class SoundFeed;
 struct SessionEvents;
 
 // How long a stop, once capture has ended, waits for the parts to be finished.
@@ -37,10 +38,12 @@ class Recorder final : public Recording, public std::enable_shared_from_this<Rec
   // CaptureError when the source is gone, or the platform's failure; nothing is left
   // running or on disk then. The recorder claims the take's parts in `claims` (a registry
   // of its own when none is shared) until its stop has ended; a take claimed already fails
-  // with "A recording is already running.".
+  // with "A recording is already running.". What the computer plays comes from
+  // `systemSound` when it is given (see SystemSoundStandby).
   static QCoro::Task<std::shared_ptr<Recorder>> start(
       StartRequest request, JoinParts join,
-      std::shared_ptr<TakeClaims> claims = TakeClaims::create());
+      std::shared_ptr<TakeClaims> claims = TakeClaims::create(),
+      std::shared_ptr<SoundFeed> systemSound = nullptr);
   ~Recorder() override;
 
   // Fails with a write failure's text, or "Nothing to pause." unless recording; else the

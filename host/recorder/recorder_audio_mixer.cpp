@@ -1,19 +1,17 @@
 #include "host/recorder/recorder_audio_mixer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 
 namespace host {
 
-AudioMixer::AudioMixer(int channels, int sources, std::int64_t resyncFrames,
-                       std::int64_t maxLagFrames, std::int64_t clockWindowFrames)
-    : channels_(channels),
-      resyncFrames_(resyncFrames),
-      maxLagFrames_(maxLagFrames),
-      clockWindowFrames_(clockWindowFrames),
-      pending_(static_cast<std::size_t>(channels)),
-      sources_(static_cast<std::size_t>(sources)) {}
+AudioMixer::AudioMixer(int channels, int sampleRate, int sources, const MixerTiming& timing)
+    : channels_(channels), timing_(timing), pending_(static_cast<std::size_t>(channels)) {
+  sources_.reserve(static_cast<std::size_t>(sources));
+  for (int i = 0; i < sources; ++i) sources_.emplace_back(channels, sampleRate);
+}
 
 // A block ends no later than it is handed over, and mostly just before: the smallest gap
 // between the two over the window is the source's offset. The sound server's own
@@ -25,8 +23,17 @@ std::int64_t AudioMixer::clockedStart(Source& source, std::int64_t arrivedAt,
   auto& offsets = source.offsets;
   while (!offsets.empty() && offsets.back().second >= offset) offsets.pop_back();
   offsets.emplace_back(arrivedAt, offset);
-  while (offsets.front().first < arrivedAt - clockWindowFrames_) offsets.pop_front();
+  while (offsets.front().first < arrivedAt - timing_.clockWindowFrames) offsets.pop_front();
   return offsets.front().second + source.delivered;
+}
+
+// Taken back a little at a time, the drift never shows as a jump: the pitch moves by at
+// most the ratio's limit, far below what anyone hears.
+void AudioMixer::absorb(Source& source, std::int64_t drift) const {
+  const auto limit = static_cast<std::int64_t>(
+      std::floor(timing_.maxDriftRatio * double(timing_.driftHorizonFrames)));
+  source.resampler.adjust(static_cast<int>(std::clamp(drift, -limit, limit)),
+                          static_cast<int>(timing_.driftHorizonFrames));
 }
 
 void AudioMixer::extendTo(std::int64_t end) {
@@ -41,29 +48,45 @@ void AudioMixer::add(int sourceIndex, std::int64_t arrivedAt, const float* inter
   Source& source = sources_[static_cast<std::size_t>(sourceIndex)];
   const std::int64_t clocked = clockedStart(source, arrivedAt, frames);
   source.delivered += frames;
-  std::int64_t placed = clocked;
-  std::int64_t cut = 0;  // leading frames of the block left out
-  if (source.heard && std::llabs(clocked - source.end) <= resyncFrames_) {
-    placed = source.end;
-  } else if (source.heard && clocked < source.end) {
-    // More came than the time allows (a device that delivers ahead): the surplus goes.
-    placed = source.end;
-    cut = std::min(frames, source.end - clocked);
+  // The resampler's output is one stream: the previous block's last frames, still in the
+  // resampler, come out first, and then this block's.
+  const std::int64_t held = source.heard ? source.resampler.heldFrames() : 0;
+  bool anew = !source.heard;  // the block goes where its clock puts it
+  std::int64_t cut = 0;       // leading frames of the block left out
+  if (source.heard) {
+    const std::int64_t drift = clocked - (source.end + held);
+    if (std::llabs(drift) <= timing_.resyncFrames) {
+      absorb(source, drift);
+    } else if (drift < 0) {
+      // More came than the time allows (a device that delivers ahead): the surplus goes.
+      cut = -drift;
+      absorb(source, 0);
+    } else {
+      // Samples were lost: the stretch up to where the block's clock puts it stays silent.
+      anew = true;
+      absorb(source, 0);
+    }
   }
-  // Else the first block, or samples were lost: the block goes where its clock puts it and
-  // the stretch in between stays silent.
+  resampled_.clear();
+  source.resampler.process(interleaved, frames, resampled_);
+  const auto made = static_cast<std::int64_t>(resampled_.size()) / channels_;
+  const std::int64_t tail = std::min(held, made);
+  cut = std::min(cut, made - tail);
+  mix(resampled_.data(), tail, source.end);
+  const float* fresh = resampled_.data() + (tail + cut) * channels_;
+  const std::int64_t start = anew ? clocked : source.end + tail;
+  mix(fresh, made - tail - cut, start);
   source.heard = true;
-  source.end = placed + frames - cut;
-  extendTo(source.end);
-  for (std::int64_t at = std::max(placed, position_); at < source.end; ++at) {
-    const float* frame = interleaved + (cut + at - placed) * channels_;
-    const auto index = static_cast<std::size_t>(at - position_);
-    for (int c = 0; c < channels_; ++c) pending_[static_cast<std::size_t>(c)][index] += frame[c];
-  }
+  source.end = start + made - tail - cut;
 }
 
-bool AudioMixer::heardFromAll() const {
-  return std::all_of(sources_.begin(), sources_.end(), [](const Source& s) { return s.heard; });
+void AudioMixer::mix(const float* interleaved, std::int64_t frames, std::int64_t at) {
+  extendTo(at + frames);
+  for (std::int64_t i = std::max<std::int64_t>(position_ - at, 0); i < frames; ++i) {
+    const float* frame = interleaved + i * channels_;
+    const auto index = static_cast<std::size_t>(at + i - position_);
+    for (int c = 0; c < channels_; ++c) pending_[static_cast<std::size_t>(c)][index] += frame[c];
+  }
 }
 
 std::int64_t AudioMixer::readyUpTo() const {
@@ -75,7 +98,7 @@ std::int64_t AudioMixer::readyUpTo() const {
     slowest = std::min(slowest, reached);
   }
   if (!furthest) return position_;
-  return std::max({slowest, *furthest - maxLagFrames_, position_});
+  return std::max({slowest, *furthest - timing_.maxLagFrames, position_});
 }
 
 std::vector<std::vector<float>> AudioMixer::take(std::int64_t end) {

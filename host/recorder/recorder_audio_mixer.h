@@ -5,26 +5,39 @@
 #include <utility>
 #include <vector>
 
+#include "host/linux/ff_drift_resampler.h"
+
 // Mixes live sound sources (system sound, microphone) into one stream on a shared sample
 // clock. Not thread-safe: the capture session guards it with its own mutex.
 namespace host {
 
+// Frames are counted at the mix's sample rate.
+struct MixerTiming {
+  // How far a source's blocks may stray from where its clock puts them and still follow
+  // the previous block seamlessly; further, samples were lost (or came in surplus) and the
+  // block is placed anew, leaving a gap or cutting the surplus.
+  std::int64_t resyncFrames;
+  // How far the other sources may run ahead of a silent or stalled one before it is taken
+  // as silence.
+  std::int64_t maxLagFrames;
+  // How far back a source's arrivals count when its clock is estimated.
+  std::int64_t clockWindowFrames;
+  // A source whose clock drifts from the shared one is resampled to follow it: what it has
+  // strayed is taken back over about this many frames, at a ratio never further from one
+  // than `maxDriftRatio`.
+  std::int64_t driftHorizonFrames;
+  double maxDriftRatio;
+};
+
 class AudioMixer {
  public:
-  // `resyncFrames`: how far a source's blocks may stray from where its clock puts them
-  // before they are placed there again (a gap, or a cut); closer, each block follows the
-  // previous one seamlessly. `maxLagFrames`: how far the other sources may run ahead of a
-  // silent or stalled one before it is taken as silence. `clockWindowFrames`: how far back
-  // a source's arrivals count when its clock is estimated.
-  AudioMixer(int channels, int sources, std::int64_t resyncFrames, std::int64_t maxLagFrames,
-             std::int64_t clockWindowFrames);
+  // Throws ff::Error when the resampling cannot be set up.
+  AudioMixer(int channels, int sampleRate, int sources, const MixerTiming& timing);
 
   // Adds `frames` interleaved frames of `source` that were handed over at clock frame
   // `arrivedAt`. Frames before position() are dropped; overlapping sources are summed.
   void add(int source, std::int64_t arrivedAt, const float* interleaved, std::int64_t frames);
 
-  // Whether every source has delivered at least once.
-  bool heardFromAll() const;
   // The clock frame up to which the mix is complete: every source has delivered, or has
   // fallen more than `maxLagFrames` behind the one furthest ahead. Never before position().
   std::int64_t readyUpTo() const;
@@ -43,22 +56,29 @@ class AudioMixer {
   // bounds where it ended. The earliest such bound over the recent window is taken as the
   // source's offset from the shared clock.
   struct Source {
+    explicit Source(int channels, int sampleRate) : resampler(channels, sampleRate) {}
     std::int64_t delivered = 0;  // frames so far
     std::deque<std::pair<std::int64_t, std::int64_t>> offsets;  // (arrival, offset), rising
     bool heard = false;
     std::int64_t end = 0;  // where the next block goes, when heard
+    ff::DriftResampler resampler;
   };
 
   std::int64_t clockedStart(Source& source, std::int64_t arrivedAt, std::int64_t frames) const;
+  // Sets the source's resampling to take back `drift` frames (positive: it is behind its
+  // clock) over the horizon.
+  void absorb(Source& source, std::int64_t drift) const;
   void extendTo(std::int64_t end);
+  // Sums `frames` interleaved frames into the mix from clock frame `at`; what lies before
+  // position() is dropped.
+  void mix(const float* interleaved, std::int64_t frames, std::int64_t at);
 
   int channels_;
-  std::int64_t resyncFrames_;
-  std::int64_t maxLagFrames_;
-  std::int64_t clockWindowFrames_;
+  MixerTiming timing_;
   std::int64_t position_ = 0;
   std::vector<std::deque<float>> pending_;  // per channel, from position_
   std::vector<Source> sources_;
+  std::vector<float> resampled_;  // scratch: one block, resampled
 };
 
 }  // namespace host

@@ -9,11 +9,9 @@ extern "C" {
 }
 
 #include "host/linux/ff_error.h"
-#include "host/recorder/recorder_part_writer.h"
 
 namespace host {
 namespace {
-
 
 const AVInputFormat& deviceFormat(const char* name) {
   static const bool registered = [] {
@@ -27,10 +25,8 @@ const AVInputFormat& deviceFormat(const char* name) {
 }
 
 ff::InputContextPtr openDevice(const char* formatName, const std::string& url,
-                               AVDictionary* options, const std::string& what,
-                               AVCodecID sampleCodec = AV_CODEC_ID_NONE) {
+                               AVDictionary* options, const std::string& what) {
   AVFormatContext* context = ff::checkAllocated(avformat_alloc_context(), "an input");
-  context->audio_codec_id = sampleCodec;
   const int opened = avformat_open_input(&context, url.c_str(), &deviceFormat(formatName), &options);
   av_dict_free(&options);
   // avformat_open_input frees the context itself when it fails.
@@ -54,16 +50,6 @@ ff::InputContextPtr openScreenInput(const ScreenArea& area, int framesPerSecond)
     url += "+" + std::to_string(area.rect.x) + "," + std::to_string(area.rect.y);
   }
   return openDevice("x11grab", url, options, "the screen");
-}
-
-ff::InputContextPtr openSoundInput(const std::string& source, const std::string& streamName) {
-  AVDictionary* options = nullptr;
-  av_dict_set_int(&options, "sample_rate", kRecordingSampleRate, 0);
-  av_dict_set_int(&options, "channels", kRecordingChannels, 0);
-  av_dict_set(&options, "name", "Brevanta", 0);
-  av_dict_set(&options, "stream_name", streamName.c_str(), 0);
-  return openDevice("pulse", source, options, "the sound source '" + source + "'",
-                    AV_CODEC_ID_PCM_F32LE);
 }
 
 }  // namespace host

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <system_error>
+#include <utility>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -17,10 +18,10 @@ extern "C" {
 namespace host {
 namespace {
 
-// Fragments of about a second, each on disk as soon as it is complete: a killed recording
-// loses at most that much of its part.
+// Fragments of half a second, each on disk as soon as it is complete. With the pictures the
+// session queues and the encoder holds, a killed recording loses under a second.
 constexpr const char* kFragmentedMp4 =
-    "movflags=+empty_moov+default_base_moof:frag_duration=1000000:flush_packets=1";
+    "movflags=+empty_moov+default_base_moof:frag_duration=500000:flush_packets=1";
 
 }  // namespace
 
@@ -34,13 +35,16 @@ struct PartWriter::Streams {
   ff::FramePtr audioFrame;
   ff::PacketPtr packet = ff::allocatePacket();
   std::int64_t samplesSent = 0;
+  bool videoEnded = false;
 };
 
 std::unique_ptr<PartWriter> PartWriter::open(const std::filesystem::path& path,
                                              const PartFormat& format) {
   // A file that cannot be created leaves nothing to remove, and whatever stands in its way
   // is not ours.
-  ff::Muxer muxer = ff::Muxer::create(path);
+  // The sound may come seconds after its picture (a source that delivers seconds at a
+  // time): the picture is not held back for it.
+  ff::Muxer muxer = ff::Muxer::create(path, "mp4", ff::Interleaving::asGiven);
   try {
     const ff::H264Settings video = recordingVideoSettings(
         format.size.width, format.size.height, {format.framesPerSecond, 1});
@@ -71,8 +75,15 @@ PartWriter::~PartWriter() = default;
 
 void PartWriter::drain(int stream) {
   ff::Encoder& encoder = stream == streams_->videoStream ? streams_->video : *streams_->audio;
-  while (encoder.receive(*streams_->packet)) {
-    streams_->muxer.write(*streams_->packet, stream, encoder.timeBase());
+  AVPacket& packet = *streams_->packet;
+  while (encoder.receive(packet)) {
+    // The sound encoder's first frame is its priming, from before the part's first sample:
+    // left out, the part's sound starts with its picture, and nothing before it.
+    if (packet.pts < 0) {
+      av_packet_unref(&packet);
+      continue;
+    }
+    streams_->muxer.write(packet, stream, encoder.timeBase());
   }
 }
 
@@ -114,9 +125,14 @@ void PartWriter::encodeAudioFrames(bool flush) {
   }
 }
 
-void PartWriter::finish() {
+void PartWriter::endVideo() {
+  if (std::exchange(streams_->videoEnded, true)) return;
   streams_->video.send(nullptr);
   drain(streams_->videoStream);
+}
+
+void PartWriter::finish() {
+  endVideo();
   if (streams_->audio) {
     encodeAudioFrames(true);
     streams_->audio->send(nullptr);

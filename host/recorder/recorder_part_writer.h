@@ -10,9 +10,9 @@
 struct AVFrame;
 
 // One part file of a recording: H.264 video and, when the recording has sound, one AAC
-// track (48 kHz stereo), written as fragmented MP4 so that a part stays playable up to
-// its last second when the program is killed. Used by the capture session's writer thread
-// only.
+// track (48 kHz stereo), written as fragmented MP4 in fragments of half a second, each on
+// disk as soon as it is complete, so that a killed program loses little of its part. Used
+// by the capture session's writer thread only.
 namespace host {
 
 struct PartFormat {
@@ -33,11 +33,15 @@ class PartWriter {
   ~PartWriter();
 
   // A yuv420p frame of the part's size; `frameIndex` counts frame intervals from the part's
-  // start and must grow.
+  // start and must grow. Not after endVideo().
   void writeVideo(AVFrame& frame, std::int64_t frameIndex);
+  // Drains the video encoder: the part's picture is complete, and goes to the disk with
+  // the next fragment, while its sound may still come. Does nothing the second time.
+  void endVideo();
   // Planar float samples, one vector per channel, continuing the part's sound seamlessly.
   void writeAudio(const std::vector<std::vector<float>>& planes);
-  // Drains the encoders and completes the file. Throws on failure.
+  // Ends the video if that is not done, drains the sound encoder and completes the file.
+  // Throws on failure.
   void finish();
 
   const std::filesystem::path& path() const { return path_; }

@@ -25,8 +25,10 @@ const engine::WorkLane& recoveryLane() {
 }  // namespace
 
 QCoro::Task<std::shared_ptr<Recording>> RecorderService::start(StartRequest request) {
-  co_return co_await Recorder::start(std::move(request), join_, claims_);
+  co_return co_await Recorder::start(std::move(request), join_, claims_, systemSound_.feed());
 }
+
+void RecorderService::setSystemAudioStandby(bool on) { systemSound_.setWanted(on); }
 
 QCoro::Task<std::vector<RecoveredTake>> RecorderService::recoverParts(std::string folder) {
   co_return co_await recoveryLane().onBackground<std::vector<RecoveredTake>>(

@@ -13,93 +13,101 @@ extern "C" {
 
 #include "base/errors.h"
 #include "host/linux/ff_error.h"
-#include "host/linux/pulse_sink.h"
+#include "host/recorder/sound_feed.h"
 
 namespace host {
 namespace {
 
-// Pictures waiting for the encoder, by size: enough to ride out its slow moments (its first
-// second, a scene change), about 24 pictures at 1080p, and a bound on memory at any size.
+// Pictures waiting for the encoder: enough to ride out its short slow moments, and few
+// enough that a killed recording loses little: a fifth of a second, and a bound on memory
+// at any size.
 constexpr std::size_t kQueuedPictureBytes = 72u << 20;
+constexpr int kQueuedPicturesPerSecond = 5;
 // How often the writer takes mixed sound when no frame wakes it.
 constexpr auto kSoundPoll = std::chrono::milliseconds(20);
-// Some sources deliver seconds at a time (virtual devices; the monitor of a sink that was
-// buffering far ahead when the recording began): the mix waits that long for a slow source
-// before it counts as silent, and so does the start.
+// Some sources deliver seconds at a time (virtual devices; a microphone waking up): the mix
+// waits that long for a slow source before it counts as silent, and a paused part waits
+// that long for the sound of its last frame.
 constexpr auto kMaxSoundLag = std::chrono::seconds(3);
 constexpr std::int64_t kMaxLagFrames = kRecordingSampleRate * kMaxSoundLag.count();
-// The end of a part waits this long for the sound of its last frame, which arrives a
-// little after the picture. A pause must stay quick, so a source that delivers seconds at
-// a time loses what it has not delivered by then.
-constexpr auto kSoundTailWait = std::chrono::milliseconds(500);
+
 // A source's block within 150 ms of where its clock puts it follows the previous block
 // seamlessly: hand-overs on a busy machine run late by tens of milliseconds, and sources
-// that deliver seconds at a time by more. Further away, samples were lost (or came in
-// surplus) and the block is placed anew. The clock looks back 30 s, so that a few slow
-// hand-overs in a row cannot move it.
-constexpr std::int64_t kResyncFrames = kRecordingSampleRate * 15 / 100;
-constexpr std::int64_t kClockWindowFrames = kRecordingSampleRate * 30;
-constexpr int kBytesPerFrame = kRecordingChannels * static_cast<int>(sizeof(float));
+// that deliver seconds at a time by more; a clock that drifts is followed by resampling,
+// at most 0.05 % off, so that a steady tone keeps its pitch to the ear. Further away,
+// samples were lost (or came in surplus) and the block is placed anew. The clock looks
+// back 30 s, so that a few slow hand-overs in a row cannot move it.
+constexpr MixerTiming kMixerTiming{
+    .resyncFrames = kRecordingSampleRate * 15 / 100,
+    .maxLagFrames = kMaxLagFrames,
+    .clockWindowFrames = kRecordingSampleRate * 30,
+    .driftHorizonFrames = kRecordingSampleRate * 2,
+    .maxDriftRatio = 0.0005,
+};
 
 using Planes = std::vector<std::vector<float>>;
+
+int maxQueuedFrames(const SessionSettings& settings) {
+  const int bytes = std::max(1, av_image_get_buffer_size(AV_PIX_FMT_YUV420P, settings.size.width,
+                                                         settings.size.height, 1));
+  const int bySize = static_cast<int>(kQueuedPictureBytes / static_cast<std::size_t>(bytes));
+  return std::max(2, std::min(bySize, settings.framesPerSecond / kQueuedPicturesPerSecond));
+}
 
 }  // namespace
 
 std::unique_ptr<CaptureSession> CaptureSession::open(const SessionSettings& settings,
-                                                     SessionEvents events) {
-  std::vector<ff::InputContextPtr> sounds;
-  bool systemSoundPlaying = false;
+                                                     SessionEvents events,
+                                                     std::shared_ptr<SoundFeed> systemSound) {
+  std::unique_ptr<CaptureSession> session(new CaptureSession(settings, std::move(events)));
+  // The standby's feed brings what played in its last moments; a feed opened now would
+  // be silent for what the player had already handed the server.
   if (settings.systemSound) {
-    sounds.push_back(openSoundInput(kSystemSoundSource, "system sound"));
-    systemSoundPlaying = pulse::playing(kSystemSoundSink);
+    if (!systemSound) systemSound = SoundFeed::open(kSystemSoundSource, "system sound", {});
+    session->sounds_.push_back(std::move(systemSound));
   }
-  if (settings.microphone) sounds.push_back(openSoundInput(*settings.microphone, "microphone"));
-  std::unique_ptr<CaptureSession> session(
-      new CaptureSession(settings, std::move(events), std::move(sounds)));
-  session->listen(systemSoundPlaying);
+  if (settings.microphone) {
+    session->sounds_.push_back(SoundFeed::open(*settings.microphone, "microphone", {}));
+  }
+  for (std::size_t source = 0; source < session->sounds_.size(); ++source) {
+    session->listenTo(*session->sounds_[source], static_cast<int>(source));
+  }
   // The grabber keeps a schedule from the moment it is opened and makes up for lost time
   // with frames grabbed back to back, so it is opened last, just before it runs.
   session->screen_ = openScreenSource(settings.area, settings.framesPerSecond);
   return session;
 }
 
-CaptureSession::CaptureSession(const SessionSettings& settings, SessionEvents events,
-                               std::vector<ff::InputContextPtr> sounds)
+CaptureSession::CaptureSession(const SessionSettings& settings, SessionEvents events)
     : settings_(settings),
       events_(std::move(events)),
       clockZeroUs_(av_gettime()),
-      sounds_(std::move(sounds)),
-      maxQueuedFrames_(static_cast<int>(std::max<std::size_t>(
-          4, kQueuedPictureBytes / std::max(1, av_image_get_buffer_size(AV_PIX_FMT_YUV420P,
-                                                                         settings.size.width,
-                                                                         settings.size.height, 1))))),
-      mixer_(kRecordingChannels, static_cast<int>(sounds_.size()), kResyncFrames, kMaxLagFrames,
-             kClockWindowFrames) {}
+      maxQueuedFrames_(maxQueuedFrames(settings)),
+      mixer_(kRecordingChannels, kRecordingSampleRate,
+             (settings.systemSound ? 1 : 0) + (settings.microphone ? 1 : 0), kMixerTiming) {}
 
 CaptureSession::~CaptureSession() {
   stop();
   if (writerThread_.joinable()) writerThread_.join();
-  soundStopping_ = true;
-  for (auto& thread : soundThreads_) {
-    if (thread.joinable()) thread.join();
-  }
+  // A standby's feed lives on: it must not call into this session any more.
+  for (const auto& feed : sounds_) feed->unlisten();
 }
 
-// The take's sound starts with its picture, so the picture waits for the sound: for every
-// source's first block and, while something plays, for the system sound itself. The monitor
-// of an output cannot deliver what the output had mixed ahead before the monitor was
-// opened (up to seconds, for players that buffer much), and is silent or late meanwhile.
-void CaptureSession::listen(bool systemSoundPlaying) {
-  systemSoundLive_ = !systemSoundPlaying;
-  for (std::size_t source = 0; source < sounds_.size(); ++source) {
-    soundThreads_.emplace_back([this, source] { grabSound(source); });
-  }
-  std::unique_lock lock(mutex_);
-  wake_.wait_for(lock, kMaxSoundLag, [this] { return mixer_.heardFromAll() && systemSoundLive_; });
+void CaptureSession::listenTo(SoundFeed& feed, int source) {
+  feed.listen(
+      [this, source](const SoundBlock& block) {
+        {
+          std::lock_guard lock(mutex_);
+          mixer_.add(source, sampleAt(block.arrivedUs), block.samples.data(),
+                     static_cast<std::int64_t>(block.samples.size()) / kRecordingChannels);
+        }
+        wake_.notify_all();
+      },
+      [this](const std::string& text) { events_.captureFailed(text); });
 }
 
 void CaptureSession::start(std::unique_ptr<PartWriter> firstPart) {
-  part_ = std::move(firstPart);
+  current_.writer = std::move(firstPart);
   partOpen_ = true;
   writerThread_ = std::thread([this] { runWriter(); });
   screenThread_ = std::thread([this] { grabScreen(); });
@@ -196,31 +204,6 @@ ff::FramePtr CaptureSession::convert(const ScreenPicture& grabbed) {
   return picture;
 }
 
-void CaptureSession::grabSound(std::size_t source) {
-  AVFormatContext* input = sounds_[source].get();
-  ff::PacketPtr packet = ff::allocatePacket();
-  while (!soundStopping_) {
-    const int result = av_read_frame(input, packet.get());
-    if (result < 0) {
-      events_.captureFailed(ff::Error("Cannot capture sound", result).what());
-      return;
-    }
-    const std::int64_t frames = packet->size / kBytesPerFrame;
-    const std::int64_t arrivedAt = sampleAt(av_gettime());
-    const auto* samples = reinterpret_cast<const float*>(packet->data);
-    {
-      std::lock_guard lock(mutex_);
-      if (source == 0 && !systemSoundLive_) {
-        systemSoundLive_ = std::any_of(samples, samples + frames * kRecordingChannels,
-                                       [](float sample) { return sample != 0.0f; });
-      }
-      mixer_.add(static_cast<int>(source), arrivedAt, samples, frames);
-    }
-    av_packet_unref(packet.get());
-    wake_.notify_all();
-  }
-}
-
 std::int64_t CaptureSession::sampleAt(std::int64_t timeUs) const {
   return av_rescale(timeUs - clockZeroUs_, kRecordingSampleRate, 1'000'000);
 }
@@ -228,7 +211,6 @@ std::int64_t CaptureSession::sampleAt(std::int64_t timeUs) const {
 void CaptureSession::runWriter() {
   for (;;) {
     std::optional<Command> command;
-    Planes sound;
     {
       std::unique_lock lock(mutex_);
       wake_.wait_for(lock, kSoundPoll, [this] { return !queue_.empty(); });
@@ -237,14 +219,17 @@ void CaptureSession::runWriter() {
         queue_.pop_front();
         if (std::holds_alternative<Frame>(*command)) --queuedFrames_;
       }
-      sound = takeSound(mixer_.readyUpTo());
     }
     try {
-      if (part_ && !sound.empty()) part_->writeAudio(sound);
-      if (command && !handle(*command)) return;
+      const bool soundDone = writeSound();
+      if (command) handle(*command);
+      if (stopping_ && soundDone && closing_.empty()) {
+        events_.stopped();
+        return;
+      }
     } catch (...) {
-      abandonPart(base::describeCurrentFailure());
-      if (command && std::holds_alternative<Stop>(*command)) {
+      abandonParts(base::describeCurrentFailure());
+      if (stopping_) {
         events_.stopped();
         return;
       }
@@ -252,32 +237,32 @@ void CaptureSession::runWriter() {
   }
 }
 
-bool CaptureSession::handle(Command& command) {
+void CaptureSession::handle(Command& command) {
   if (auto* frame = std::get_if<Frame>(&command)) {
     writeFrame(*frame);
   } else if (auto* attach = std::get_if<Attach>(&command)) {
-    part_ = std::move(attach->part);
+    current_.writer = std::move(attach->part);
   } else if (std::holds_alternative<Detach>(command)) {
-    finishPart();
+    closeCurrentPart(std::chrono::steady_clock::now() + kMaxSoundLag);
   } else {
-    finishPart();
-    soundStopping_ = true;
-    events_.stopped();
-    return false;
+    // Nothing waits longer for a late source than the stop allows.
+    const auto deadline = std::chrono::steady_clock::now() + kStopSoundWait;
+    for (Closing& closing : closing_) closing.deadline = std::min(closing.deadline, deadline);
+    closeCurrentPart(deadline);
+    stopping_ = true;
   }
-  return true;
 }
 
 void CaptureSession::writeFrame(Frame& frame) {
-  if (part_) {  // else paused: the frame came before the pause took effect
-    if (!originUs_) {
-      originUs_ = frame.timeUs;
-      originSlot_ = frame.slot;
+  if (current_.writer) {  // else paused: the frame came before the pause took effect
+    if (!current_.originUs) {
+      current_.originUs = frame.timeUs;
+      current_.originSlot = frame.slot;
     }
     // Each grab fills its own interval of the grabber's schedule, also when it was made a
     // little late; intervals whose frame was dropped stay empty.
-    lastFrameIndex_ = frame.slot - originSlot_;
-    part_->writeVideo(*frame.picture, lastFrameIndex_);
+    current_.lastFrameIndex = frame.slot - current_.originSlot;
+    current_.writer->writeVideo(*frame.picture, current_.lastFrameIndex);
   }
   // The encoder has copied the picture; it can take the next grab.
   std::lock_guard lock(mutex_);
@@ -286,20 +271,70 @@ void CaptureSession::writeFrame(Frame& frame) {
   }
 }
 
-// Lock held. The sound of the current part up to clock sample `end`, starting where the
-// part's sound left off (silence where the mix has nothing). Without a part the mix is
-// discarded; before the part's first frame it is held back for up to a second, because
-// that frame fixes where the part's sound begins.
-Planes CaptureSession::takeSound(std::int64_t end) {
-  if (!part_ || sounds_.empty()) {
+// The part's picture ends with its last grabbed frame and is completed now; its sound runs
+// to the end of that frame, which sources hand over a little (or seconds) after the
+// picture, so the part waits for it, at most until `deadline`, while the next part goes on.
+void CaptureSession::closeCurrentPart(std::chrono::steady_clock::time_point deadline) {
+  Part part = std::exchange(current_, Part{});
+  if (!part.writer) return;
+  if (!part.originUs) {
+    // Not one frame reached this part: like an output that never wrote, it leaves no file.
+    const std::filesystem::path path = part.writer->path();
+    part.writer.reset();
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    return;
+  }
+  part.writer->endVideo();
+  const std::int64_t end = sampleAt(*part.originUs + (part.lastFrameIndex + 1) * 1'000'000 /
+                                                         settings_.framesPerSecond);
+  closing_.push_back({std::move(part), end, deadline});
+}
+
+bool CaptureSession::writeSound() {
+  while (!closing_.empty()) {
+    Closing& closing = closing_.front();
+    if (!sounds_.empty()) {
+      // Overdue, the part's sound is completed with silence where the mix has nothing.
+      const bool overdue = std::chrono::steady_clock::now() >= closing.deadline;
+      Planes sound;
+      {
+        std::lock_guard lock(mutex_);
+        const std::int64_t ready = overdue ? closing.soundEnd : mixer_.readyUpTo();
+        sound = takeSound(closing.part, std::min(ready, closing.soundEnd));
+      }
+      closing.part.writer->writeAudio(sound);
+      if (sampleAt(*closing.part.originUs) + closing.part.soundWritten < closing.soundEnd) {
+        return false;
+      }
+    }
+    Part done = std::move(closing.part);
+    closing_.pop_front();
+    done.writer->finish();
+  }
+  Planes sound;
+  {
+    std::lock_guard lock(mutex_);
+    sound = takeSound(current_, mixer_.readyUpTo());
+  }
+  if (current_.writer) current_.writer->writeAudio(sound);
+  return true;
+}
+
+// Lock held. The sound of `part` up to clock sample `end`, starting where the part's sound
+// left off (silence where the mix has nothing). Without a part the mix is discarded; before
+// the part's first frame it is held back for up to a second, because that frame fixes where
+// the part's sound begins.
+Planes CaptureSession::takeSound(Part& part, std::int64_t end) {
+  if (!part.writer || sounds_.empty()) {
     mixer_.skipTo(mixer_.readyUpTo());
     return {};
   }
-  if (!originUs_) {
+  if (!part.originUs) {
     mixer_.skipTo(mixer_.readyUpTo() - kRecordingSampleRate);
     return {};
   }
-  const std::int64_t next = sampleAt(*originUs_) + soundWritten_;
+  const std::int64_t next = sampleAt(*part.originUs) + part.soundWritten;
   mixer_.skipTo(next);
   if (end <= next) return {};
   const auto silence = static_cast<std::size_t>(mixer_.position() - next);
@@ -307,51 +342,18 @@ Planes CaptureSession::takeSound(std::int64_t end) {
   if (silence > 0) {
     for (auto& plane : planes) plane.insert(plane.begin(), silence, 0.0f);
   }
-  soundWritten_ = end - sampleAt(*originUs_);
+  part.soundWritten = end - sampleAt(*part.originUs);
   return planes;
 }
 
-void CaptureSession::finishPart() {
-  if (!part_) return;
-  if (originUs_ && !sounds_.empty()) {
-    // The part's sound runs to the end of its last frame; the server's blocks arrive
-    // after the picture, so give them time.
-    const std::int64_t end =
-        sampleAt(*originUs_ + (lastFrameIndex_ + 1) * 1'000'000 / settings_.framesPerSecond);
-    Planes tail;
-    {
-      std::unique_lock lock(mutex_);
-      wake_.wait_for(lock, kSoundTailWait, [&] { return mixer_.readyUpTo() >= end; });
-      tail = takeSound(end);
-    }
-    part_->writeAudio(tail);
-  }
-  std::unique_ptr<PartWriter> part = std::move(part_);
-  const bool wroteFrames = originUs_.has_value();
-  originUs_.reset();
-  lastFrameIndex_ = -1;
-  soundWritten_ = 0;
-  if (wroteFrames) {
-    part->finish();
-    return;
-  }
-  // Not one frame reached this part: like an output that never wrote, it leaves no file.
-  const std::filesystem::path path = part->path();
-  part.reset();
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
-}
-
-// The part cannot be written any further: closing it keeps what reached the disk (its
+// The parts cannot be written any further: closing them keeps what reached the disk (their
 // fragments so far stay playable), and capture ends, since it has nowhere to go.
-void CaptureSession::abandonPart(std::string failure) {
-  part_.reset();
-  originUs_.reset();
-  lastFrameIndex_ = -1;
-  soundWritten_ = 0;
+void CaptureSession::abandonParts(std::string failure) {
+  current_ = Part{};
+  closing_.clear();
   partOpen_ = false;
   screenStopping_ = true;
-  soundStopping_ = true;
+  for (const auto& feed : sounds_) feed->unlisten();
   events_.writeFailed(std::move(failure));
 }
 

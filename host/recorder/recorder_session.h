@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -22,12 +23,15 @@
 #include "host/recorder/recorder_part_writer.h"
 #include "host/recorder/screen_source.h"
 
-// The running capture of one recording: a grabber thread for the screen, one thread per
-// sound source, and a writer thread that scales, encodes and writes the current part.
-// Grabbed frames wait in a bounded queue; when the writer falls behind, new frames are
-// dropped (and counted) while sound is always kept. Pausing detaches the part while
-// capture goes on; nothing is written until the next part is attached.
+// The running capture of one recording: a grabber thread for the screen, the sound sources
+// (each delivering on a thread of its own), and a writer thread that encodes and writes the
+// parts. Grabbed frames wait in a short queue; when the writer falls behind, new frames are
+// dropped (and counted) while sound is always kept. Pausing detaches the part while capture
+// goes on; nothing is written until the next part is attached. A detached part is finished
+// once its sound has caught up with its last frame, while the next part is written.
 namespace host {
+
+class SoundFeed;
 
 struct SessionSettings {
   ScreenArea area;
@@ -51,10 +55,13 @@ struct SessionEvents {
 
 class CaptureSession {
  public:
-  // Opens the inputs: the sound sources first, then, once their sound is live (or after a
-  // few seconds), the screen. Blocking; never on the main thread. Throws ff::Error.
+  // Opens the sound sources and the screen; nothing waits for a source to deliver. What
+  // the computer plays comes from `systemSound` when given (a feed kept open before the
+  // recording, whose last moments are in the take), else from a feed opened here. Blocking;
+  // never on the main thread. Throws.
   static std::unique_ptr<CaptureSession> open(const SessionSettings& settings,
-                                              SessionEvents events);
+                                              SessionEvents events,
+                                              std::shared_ptr<SoundFeed> systemSound);
   // Stops what still runs and joins every thread; blocking, never on the main thread.
   ~CaptureSession();
 
@@ -64,15 +71,21 @@ class CaptureSession {
   // Captures into `part` from now on; call only while detached.
   void attach(std::unique_ptr<PartWriter> part);
   // Nothing grabbed from now on goes into the current part, which the writer then
-  // finishes after the frames grabbed so far; a failure comes as `writeFailed`.
+  // finishes after the frames grabbed so far and their sound; a failure comes as
+  // `writeFailed`.
   void detach();
-  // Ends the grabbing (waits up to one frame interval for the grabber), then the current
-  // part, and one still being finished, are finished and `stopped` follows. Idempotent.
+  // Ends the grabbing (waits up to one frame interval for the grabber); then the current
+  // part, and those still waiting for their sound, are finished, none waiting more than
+  // kStopSoundWait for a late source, and `stopped` follows. Idempotent.
   void stop();
 
   // Frames the grabber delivered, and those dropped because the writer was behind.
   std::int64_t framesCaptured() const { return captured_; }
   std::int64_t framesDropped() const { return dropped_; }
+
+  // How long a stop waits for sound that a source has not delivered yet; what has not come
+  // by then is silent.
+  static constexpr std::chrono::milliseconds kStopSoundWait{500};
 
  private:
   struct Frame {
@@ -87,23 +100,38 @@ class CaptureSession {
   struct Stop {};
   using Command = std::variant<Frame, Attach, Detach, Stop>;
 
-  CaptureSession(const SessionSettings& settings, SessionEvents events,
-                 std::vector<ff::InputContextPtr> sounds);
+  // A part and how far its picture and sound have been written.
+  struct Part {
+    std::unique_ptr<PartWriter> writer;
+    std::optional<std::int64_t> originUs;  // capture time of its first frame
+    std::int64_t originSlot = 0;           // and its interval
+    std::int64_t lastFrameIndex = -1;
+    std::int64_t soundWritten = 0;  // frames of sound
+  };
+  // A detached part whose picture is complete and whose sound runs to `soundEnd` (a clock
+  // frame); it is finished once the mix is ready that far, or at `deadline`.
+  struct Closing {
+    Part part;
+    std::int64_t soundEnd;
+    std::chrono::steady_clock::time_point deadline;
+  };
 
-  // Starts reading the sound sources and waits until each has delivered and, when
-  // something plays, the system sound is heard (or a few seconds have passed).
-  void listen(bool systemSoundPlaying);
+  CaptureSession(const SessionSettings& settings, SessionEvents events);
+
+  void listenTo(SoundFeed& feed, int source);
   void push(Command command);
   void grabScreen();
-  void grabSound(std::size_t source);
   void runWriter();
-  // Writer thread: each returns false when the writer is done.
-  bool handle(Command& command);
+  // Writer thread.
+  void handle(Command& command);
   ff::FramePtr convert(const ScreenPicture& picture);
   void writeFrame(Frame& frame);
-  void finishPart();
-  void abandonPart(std::string failure);
-  std::vector<std::vector<float>> takeSound(std::int64_t end);
+  void closeCurrentPart(std::chrono::steady_clock::time_point deadline);
+  // Writes the sound that is ready and finishes the closing parts whose sound is complete
+  // or overdue; false while one still waits.
+  bool writeSound();
+  std::vector<std::vector<float>> takeSound(Part& part, std::int64_t end);
+  void abandonParts(std::string failure);
   std::int64_t sampleAt(std::int64_t timeUs) const;
 
   // Immutable after open().
@@ -111,7 +139,7 @@ class CaptureSession {
   const SessionEvents events_;
   const std::int64_t clockZeroUs_;  // av_gettime() at open: sample 0 of the sound clock
   std::unique_ptr<ScreenSource> screen_;
-  std::vector<ff::InputContextPtr> sounds_;
+  std::vector<std::shared_ptr<SoundFeed>> sounds_;
   const int maxQueuedFrames_;
 
   // Guarded by mutex_.
@@ -122,26 +150,21 @@ class CaptureSession {
   std::vector<ff::FramePtr> spareFrames_;  // pictures the writer is done with, for reuse
   AudioMixer mixer_;
   bool stopQueued_ = false;
-  bool systemSoundLive_ = true;  // the system sound (source 0) has delivered what plays
 
   std::atomic<bool> screenStopping_{false};
   std::atomic<bool> partOpen_{false};  // while clear, grabs are not kept
-  std::atomic<bool> soundStopping_{false};
   std::atomic<std::int64_t> captured_{0};
   std::atomic<std::int64_t> dropped_{0};
 
   // Writer thread only.
-  std::unique_ptr<PartWriter> part_;
-  std::optional<std::int64_t> originUs_;  // capture time of the part's first frame
-  std::int64_t originSlot_ = 0;           // and its interval
-  std::int64_t lastFrameIndex_ = -1;
-  std::int64_t soundWritten_ = 0;  // samples written to the current part
+  Part current_;                 // no writer while paused
+  std::deque<Closing> closing_;  // in the order of their sound
+  bool stopping_ = false;
 
   // Grabber thread only.
   PictureScaler scaler_{settings_.size};
 
   std::thread screenThread_;
-  std::vector<std::thread> soundThreads_;
   std::thread writerThread_;
 };
 

@@ -141,6 +141,12 @@ TEST_F(CaptureContractTest, SwitchesWindowSizesAndRegionPicksReachTheHost) {
             core::CaptureSource::region(4, {.x = 10, .y = 20, .w = 640, .h = 480}));
 }
 
+TEST_F(CaptureContractTest, TheSystemAudioStandbyFollowsTheApplication) {
+  runTask(client.setSystemAudioStandby(true));
+  runTask(client.setSystemAudioStandby(false));
+  EXPECT_THAT(world->systemAudioStandby, ElementsAre(true, false));
+}
+
 TEST_F(CaptureContractTest, LeftoverPartsAreRecoveredFromTheNamedFolder) {
   world->recovered = {{{"/takes/c.mp4", 9000, 1280, 720}, {4000, 5000}}};
   EXPECT_THAT(runTask(client.recoverParts("/takes")),

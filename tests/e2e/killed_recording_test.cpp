@@ -60,8 +60,11 @@ TEST(KilledRecordingTest, ThePartsLeftBehindArePlayableAndBecomeATakeAtTheNextSt
   waitForFragmentOf(*brevanta, 0);
   ASSERT_EQ(control.result("record.pause"), Json({{"paused", true}}));
   ASSERT_EQ(control.result("record.pause"), Json({{"paused", false}}));
+  QElapsedTimer sinceResume;
+  sinceResume.start();
   brevanta->waitForRecordedTime(6000);
   waitForFragmentOf(*brevanta, 1);
+  const long long secondPartMs = sinceResume.elapsed();
   brevanta->kill();
 
   // Two parts, no take and no sidecar.
@@ -82,6 +85,9 @@ TEST(KilledRecordingTest, ThePartsLeftBehindArePlayableAndBecomeATakeAtTheNextSt
     EXPECT_NO_THROW(decodeErrors(part));
   }
   const long long firstPartMs = readMedia(folder / names[0]).durationMs;
+  // What was grabbed and held on its way to the disk when the program died is lost: at
+  // most the last second.
+  EXPECT_GE(readMedia(folder / names[1]).durationMs, secondPartMs - 1000);
   const std::string takeName = names[0].substr(0, names[0].find(".recording-part-"));
   // Beside them: a part of another recording that died before writing anything, and a
   // file of the user's that merely carries a part's name.

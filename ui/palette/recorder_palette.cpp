@@ -24,6 +24,16 @@ RecorderPalette::RecorderPalette(std::shared_ptr<core::RecorderStore> store,
 
 RecorderPalette::~RecorderPalette() = default;
 
+void RecorderPalette::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  store_->setPaletteShown(true);
+}
+
+void RecorderPalette::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  store_->setPaletteShown(false);
+}
+
 void RecorderPalette::buildLayout(Navigation& navigation) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(20, 20, 20, 20);

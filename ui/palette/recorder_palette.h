@@ -41,6 +41,11 @@ class RecorderPalette final : public QWidget {
   // Applies what the store notified in this turn now (tests).
   void flush() { binding_.flush(); }
 
+ protected:
+  // The store hears whether the palette is on screen (see setPaletteShown).
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
  private:
   void buildLayout(Navigation& navigation);
   // The walkthrough, built now if it was never needed before.

@@ -244,4 +244,32 @@ TEST_F(RecorderSetupTest, AnnotationFollowsTheOverlayAndItsDismissal) {
   EXPECT_NE(store->error(), std::nullopt);  // a later success does not clear the error
 }
 
+// The host listens to the system audio ahead of a recording only while the palette shows a
+// source with system audio on, and hears of each change once.
+TEST_F(RecorderSetupTest, SystemAudioIsListenedToWhileThePaletteShowsASourceWithItOn) {
+  host.replyAlways("listSources", Value(ValueList{}));
+  initialise();
+  const auto standby = [&](bool on) {
+    EXPECT_EQ(answer("systemAudioStandby"), Value(ValueMap{{"on", on}})) << "on " << on;
+    testing_support::drainEvents();
+  };
+  store->setPaletteShown(true);  // nothing to record yet
+  store->select(CaptureSource{.kind = "display", .id = 1, .label = "Built-in Display"});
+  standby(true);
+  store->setPaletteShown(true);
+  store->toggleSystemAudio(false);
+  standby(false);
+  store->toggleSystemAudio(true);
+  standby(true);
+  store->setPaletteShown(false);
+  standby(false);
+  store->toggleSystemAudio(false);
+  store->toggleSystemAudio(true);
+  store->setPaletteShown(true);
+  standby(true);
+  runTask(store->refreshSources());  // lists nothing: no source is selected any more
+  standby(false);
+  EXPECT_TRUE(host.pending().empty());
+}
+
 }  // namespace

@@ -68,6 +68,7 @@ class FakeRecorder final : public RecordingService {
     if (world->startFailure) throw CaptureError(*world->startFailure);
     co_return std::make_shared<FakeRecording>(world);
   }
+  void setSystemAudioStandby(bool on) override { world_->systemAudioStandby.push_back(on); }
   QCoro::Task<std::vector<RecoveredTake>> recoverParts(std::string folder) override {
     world_->recoveryFolder = folder;
     co_return world_->recovered;

@@ -66,6 +66,7 @@ struct FakeWorld {
   std::function<void(const std::string&)> writeFailureHandler;
   std::optional<std::string> recoveryFolder;
   std::vector<RecoveredTake> recovered;
+  std::vector<bool> systemAudioStandby;  // every switch, in order
   int liveRecordings = 0;
   std::vector<bool> statusItemRecording;
   // Speech.

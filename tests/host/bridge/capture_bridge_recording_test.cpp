@@ -101,6 +101,15 @@ TEST_F(CaptureBridgeRecordingTest, PauseAndResumeReachTheRunningRecording) {
   EXPECT_EQ(world->resumes, 1);
 }
 
+// Like "annotate" and "cleanDesktop": only the boolean true switches it on.
+TEST_F(CaptureBridgeRecordingTest, TheSystemAudioStandbyIsOnOnlyForTrue) {
+  for (const Value& arguments : {Value(ValueMap{{"on", true}}), Value(ValueMap{{"on", "true"}}),
+                                 Value(), Value(ValueMap{{"on", false}})}) {
+    EXPECT_EQ(harness.call("systemAudioStandby", arguments).value, Value());
+  }
+  EXPECT_EQ(world->systemAudioStandby, (std::vector<bool>{true, false, false, false}));
+}
+
 TEST_F(CaptureBridgeRecordingTest, RecoverPartsNeedsAFolder) {
   const Reply refused = harness.call("recoverParts", ValueMap{{"folder", 7}});
   EXPECT_EQ(refused.code, "bad_args");

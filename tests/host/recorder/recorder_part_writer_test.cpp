@@ -1,5 +1,8 @@
 #include "host/recorder/recorder_part_writer.h"
 
+#include <cmath>
+#include <numbers>
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -9,6 +12,7 @@ extern "C" {
 }
 
 #include "host/linux/ff_handles.h"
+#include "host/recorder/take_sound.h"
 
 namespace host {
 namespace {
@@ -28,26 +32,62 @@ std::vector<double> keyframes(const std::filesystem::path& file) {
   return times;
 }
 
+// A still grey picture.
+ff::FramePtr greyFrame(int width, int height) {
+  ff::FramePtr frame = ff::allocateFrame();
+  frame->format = 0;  // yuv420p
+  frame->width = width;
+  frame->height = height;
+  EXPECT_GE(av_frame_get_buffer(frame.get(), 0), 0);
+  for (int plane = 0; plane < 3; ++plane) {
+    std::fill_n(frame->data[plane], frame->linesize[plane] * (plane == 0 ? height : height / 2), 128);
+  }
+  return frame;
+}
+
 TEST(PartWriter, PutsAKeyframeEveryTwoSeconds) {
   QTemporaryDir folder;
   const std::filesystem::path path = folder.path().toStdString() + "/part.mp4";
   constexpr int kFps = 25;
   auto part = PartWriter::open(path, {{64, 48}, kFps, false});
-  ff::FramePtr frame = ff::allocateFrame();
-  frame->format = 0;  // yuv420p
-  frame->width = 64;
-  frame->height = 48;
-  ASSERT_GE(av_frame_get_buffer(frame.get(), 0), 0);
-  for (int index = 0; index < kFps * 5; ++index) {
-    ASSERT_GE(av_frame_make_writable(frame.get()), 0);
-    // A still picture: the encoder sees no scene change that would add keyframes.
-    for (int plane = 0; plane < 3; ++plane) {
-      std::fill_n(frame->data[plane], frame->linesize[plane] * (plane == 0 ? 48 : 24), 128);
-    }
-    part->writeVideo(*frame, index);
-  }
+  // A still picture: the encoder sees no scene change that would add keyframes.
+  ff::FramePtr frame = greyFrame(64, 48);
+  for (int index = 0; index < kFps * 5; ++index) part->writeVideo(*frame, index);
   part->finish();
   EXPECT_EQ(keyframes(path), (std::vector<double>{0.0, 2.0, 4.0}));
+}
+
+// A steady tone from the part's first sample plays from its first moment, in step with the
+// picture: the encoder's priming is not in the part.
+TEST(PartWriter, ThePartsSoundStartsWithItsFirstSample) {
+  QTemporaryDir folder;
+  const std::filesystem::path path = folder.path().toStdString() + "/part.mp4";
+  constexpr int kFps = 25;
+  auto part = PartWriter::open(path, {{64, 48}, kFps, true});
+  ff::FramePtr frame = greyFrame(64, 48);
+  std::int64_t sample = 0;
+  for (int index = 0; index < kFps; ++index) {
+    part->writeVideo(*frame, index);
+    std::vector<std::vector<float>> planes(kRecordingChannels);
+    for (int i = 0; i < kRecordingSampleRate / kFps; ++i, ++sample) {
+      const auto value = static_cast<float>(
+          0.5 * std::sin(2 * std::numbers::pi * 1000.0 * double(sample) / kRecordingSampleRate));
+      for (auto& plane : planes) plane.push_back(value);
+    }
+    part->writeAudio(planes);
+  }
+  part->finish();
+  const std::vector<float> sound = testing::takeSound(path);
+  testing::ToneBreakFinder tone(1000);
+  tone.feed(sound.data(), sound.size());
+  ASSERT_GE(tone.readings().size(), 49u);
+  // The first stretch holds the encoder's fade-in; from the second on the tone is whole (its
+  // two channels mixed down to 0.707) and where it was written: in phase with the reference
+  // sine.
+  for (std::size_t k = 1; k < 49; ++k) {
+    EXPECT_NEAR(tone.readings()[k].amplitude, 0.707, 0.03) << "stretch " << k;
+    EXPECT_NEAR(tone.readings()[k].phase, -std::numbers::pi / 2, 0.1) << "stretch " << k;
+  }
 }
 
 }  // namespace

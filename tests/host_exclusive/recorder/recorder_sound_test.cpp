@@ -1,5 +1,6 @@
 // The sound of recordings under the test desktop: what plays into its null sink is
-// recorded from the sink's monitor, and its default source is a 440 Hz sine.
+// recorded from the sink's monitor, and its default source is a 440 Hz sine that delivers
+// two seconds of sound at a time (a slow microphone).
 #include <atomic>
 #include <filesystem>
 #include <thread>
@@ -8,12 +9,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "host/desktop/shareable_content.h"
 #include "host/media/exporter.h"
 #include "host/recorder/recorder.h"
-#include "host_exclusive/recorder/take_sound.h"
+#include "host/recorder/system_sound_standby.h"
+#include "host/recorder/take_sound.h"
 #include "support/run_task.h"
 
 namespace host {
@@ -73,11 +76,36 @@ class Load {
   std::vector<std::thread> threads_;
 };
 
+// The names of the sound server's record streams of this program ("system sound",
+// "microphone"), in its order.
+std::vector<std::string> recordStreams() {
+  QProcess list;
+  list.start("pactl", {"list", "source-outputs"});
+  list.waitForFinished(5000);
+  std::vector<std::string> names;
+  for (const QByteArray& line : list.readAllStandardOutput().split('\n')) {
+    const QByteArray trimmed = line.trimmed();
+    if (trimmed.startsWith("media.name = ")) {
+      names.push_back(trimmed.mid(14, trimmed.size() - 15).toStdString());
+    }
+  }
+  return names;
+}
+
+// The readings of a steady tone, stretch by stretch, from `from` to `to` seconds.
+std::vector<testing::ToneReading> toneReadings(const std::vector<float>& sound, double hz,
+                                               double from, double to) {
+  testing::ToneBreakFinder finder(hz);
+  finder.feed(sound.data(), std::min(sound.size(), std::size_t(to * testing::kTakeSoundRate)));
+  const auto& all = finder.readings();
+  return {all.begin() + std::ptrdiff_t(from * 50), all.end()};
+}
+
 class RecorderSoundTest : public ::testing::Test {
  protected:
   fs::path take() const { return fs::path(folder_.path().toStdString()) / "take.mp4"; }
 
-  std::vector<float> record(bool mic, std::chrono::milliseconds length) {
+  StartRequest request(bool mic) const {
     StartRequest request;
     request.kind = "display";
     request.id = queryShareableContent().displays.at(0).id;
@@ -85,29 +113,94 @@ class RecorderSoundTest : public ::testing::Test {
     request.systemAudio = true;
     request.path = take().string();
     request.maxEdge = 640;
-    auto recorder = runTask(Recorder::start(request, Exporter::concat));
+    return request;
+  }
+
+  // What the computer plays, listened to as while the palette shows a source with system
+  // audio on, for longer than a player's buffer, which a feed opened now leaves silent.
+  std::shared_ptr<SoundFeed> systemSoundListenedTo() {
+    standby_.setWanted(true);
+    if (!testing_support::processEventsUntil([&] { return standby_.feed() != nullptr; })) {
+      ADD_FAILURE() << "the system sound could not be listened to";
+    }
+    QTest::qWait(2500);
+    return standby_.feed();
+  }
+
+  std::vector<float> record(bool mic, std::chrono::milliseconds length) {
+    auto recorder = runTask(Recorder::start(request(mic), Exporter::concat, TakeClaims::create(),
+                                            systemSoundListenedTo()));
     QTest::qWait(int(length.count()));
     runTask(recorder->stop());
     return testing::takeSound(take());
   }
 
   QTemporaryDir folder_;
+  SystemSoundStandby standby_;
 };
 
-TEST_F(RecorderSoundTest, SoundStartsWithThePicture) {
+// The palette shows a source with system audio on: the standby listens; a recording takes
+// the microphone only while it runs.
+TEST_F(RecorderSoundTest, SourcesAreOpenOnlyWhileTheyCanBeNeeded) {
+  SystemSoundStandby standby;
+  EXPECT_THAT(recordStreams(), ::testing::IsEmpty());
+  standby.setWanted(true);
+  ASSERT_TRUE(testing_support::processEventsUntil([&] { return standby.feed() != nullptr; }));
+  EXPECT_THAT(recordStreams(), ::testing::ElementsAre("system sound"));
+
+  auto recorder = runTask(
+      Recorder::start(request(true), Exporter::concat, TakeClaims::create(), standby.feed()));
+  EXPECT_THAT(recordStreams(), ::testing::UnorderedElementsAre("system sound", "microphone"));
+  runTask(recorder->stop());
+  EXPECT_TRUE(testing_support::processEventsUntil(
+      [] { return recordStreams() == std::vector<std::string>{"system sound"}; }))
+      << "the microphone is closed with the recording; the standby listens on";
+
+  standby.setWanted(false);
+  EXPECT_TRUE(testing_support::processEventsUntil([] { return recordStreams().empty(); }));
+  EXPECT_EQ(standby.feed(), nullptr);
+}
+
+// Sound that plays when the start is asked for is in the take from its first moments: the
+// standby has been listening since the palette showed. The microphone's first two seconds
+// come at once, up to two seconds late, and land where its clock puts them: at the start;
+// its next two come after the stop has stopped waiting for them.
+TEST_F(RecorderSoundTest, SoundPlayingBeforeTheStartIsInTheTake) {
   for (const bool mic : {false, true}) {
-    Tone tone(8);
+    Tone tone(10);
     ASSERT_TRUE(tone.playing());
-    const std::vector<float> sound = record(mic, std::chrono::milliseconds(1500));
-    const std::size_t first100ms = testing::kTakeSoundRate / 10;
-    ASSERT_GT(sound.size(), first100ms);
-    // Both channels summed: the tone reads 0.18, the sine 0.71; nearly all of each must be
-    // there from the first sample on.
-    EXPECT_GT(testing::readTone(sound, 0, first100ms, kToneHz).amplitude, 0.15) << "mic " << mic;
+    const std::vector<float> sound = record(mic, std::chrono::milliseconds(2600));
+    // Both channels summed: the tone reads 0.18, the sine 0.71; all of each must be there
+    // from 200 ms on.
+    EXPECT_THAT(toneReadings(sound, kToneHz, 0.2, 2.4),
+                ::testing::Each(::testing::Field(&testing::ToneReading::amplitude,
+                                                 ::testing::Gt(0.15))))
+        << "mic " << mic;
     if (mic) {
-      EXPECT_GT(testing::readTone(sound, 0, first100ms, kMicHz).amplitude, 0.6);
+      EXPECT_THAT(toneReadings(sound, kMicHz, 0.2, 1.8),
+                  ::testing::Each(::testing::Field(&testing::ToneReading::amplitude,
+                                                   ::testing::Gt(0.6))));
     }
   }
+}
+
+// The microphone delivers two seconds at a time: the part a pause ends still gets its
+// sound up to its last frame, while the next part is recorded.
+TEST_F(RecorderSoundTest, APausedPartsSoundRunsToItsLastFrame) {
+  auto recorder = runTask(Recorder::start(request(true), Exporter::concat));
+  QElapsedTimer recorded;  // as the application counts recorded time
+  recorded.start();
+  QTest::qWait(3000);
+  runTask(recorder->pause());
+  const double pausedAt = double(recorded.elapsed()) / 1000;
+  QTest::qWait(500);
+  recorder->resume();
+  QTest::qWait(3500);
+  runTask(recorder->stop());
+  const std::vector<float> sound = testing::takeSound(take());
+  EXPECT_THAT(toneReadings(sound, kMicHz, pausedAt - 1.5, pausedAt - 0.1),
+              ::testing::Each(::testing::Field(&testing::ToneReading::amplitude,
+                                               ::testing::Gt(0.6))));
 }
 
 TEST_F(RecorderSoundTest, SteadyTonesStayContinuousOnABusyMachine) {
@@ -119,8 +212,8 @@ TEST_F(RecorderSoundTest, SteadyTonesStayContinuousOnABusyMachine) {
     sound = record(true, std::chrono::milliseconds(6000));
   }
   ASSERT_GT(sound.size(), std::size_t(testing::kTakeSoundRate * 5));
-  // The encoder's first frame of 21 ms is its own priming. The test desktop's microphone
-  // delivers two seconds at a time, and the end of a take waits only briefly for it.
+  // The encoder's first frame of 21 ms fades in. The test desktop's microphone delivers two
+  // seconds at a time, and the end of a take waits only briefly for it.
   sound = std::vector<float>(sound.begin() + testing::kTakeSoundRate / 20,
                              sound.end() - testing::kTakeSoundRate * 2);
   EXPECT_EQ(testing::toneBreaks(sound, kToneHz), std::vector<double>{}) << "system sound";

@@ -151,10 +151,12 @@ TEST(RecordingPartPath, ReplacesTheExtensionOrAppends) {
 
 TEST_F(RecorderTest, OnePartIsSettledIntoAPlayableTake) {
   std::ofstream(take()) << "an older file at the take's path is replaced";
-  auto recorder = start(displayRequest());
-  EXPECT_EQ(recorder->parts(), std::vector<fs::path>{part(0)});
+  // From the start's request to the stop's: the microphone, which delivers two seconds at a
+  // time, holds nothing up.
   QElapsedTimer clock;
   clock.start();
+  auto recorder = start(displayRequest());
+  EXPECT_EQ(recorder->parts(), std::vector<fs::path>{part(0)});
   QTest::qWait(3000);
   const std::int64_t recordedMs = clock.elapsed();
   const RecordingResult result = runTask(recorder->stop());
@@ -167,7 +169,7 @@ TEST_F(RecorderTest, OnePartIsSettledIntoAPlayableTake) {
   const nlohmann::json probed = probe(take());
   EXPECT_EQ(result.durationMs,
             std::int64_t(std::stod(probed["format"]["duration"].get<std::string>()) * 1000));
-  EXPECT_NEAR(double(result.durationMs), double(recordedMs), 250.0);
+  EXPECT_NEAR(double(result.durationMs), double(recordedMs), 300.0);
   EXPECT_TRUE(joined_.empty()) << "the one part is moved, not joined";
   EXPECT_EQ(filesInFolder(), std::vector<fs::path>{take().filename()});
   const auto* video = streamOf(probed, "video");

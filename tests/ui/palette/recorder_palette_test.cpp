@@ -65,6 +65,7 @@ class RecorderPaletteTest : public testing::Test {
     host.replyAlways("listSources", Value(ValueList{sourceValue("display", 1, "DP-1"),
                                                     sourceValue("window", 77, "Terminal")}));
     host.replyAlways("setWindow");
+    host.replyAlways("systemAudioStandby");
     host.replyAlways("recoverParts", Value(ValueList{}));
     host.replyAlways("sourceThumbnail", Value(pngOf(QSize(16, 9))));
     // The editor's, when Cut opens it.
@@ -292,6 +293,31 @@ TEST_F(RecorderPaletteTest, ControlsFollowTheRecordingsPhases) {
   ASSERT_EQ(store().phase(), RecorderPhase::saving);
   EXPECT_EQ(controls(), (Controls{true, true, true, true, true, true, true, false, false, false,
                                   l10n().savingEllipsis()}));
+}
+
+// The host listens to the system audio ahead of a recording while the palette is on screen,
+// and not while another screen covers it.
+TEST_F(RecorderPaletteTest, ThePaletteOnScreenHasTheSystemAudioListenedTo) {
+  host.stopReplyingAlways("systemAudioStandby");
+  const auto standby = [this] {
+    auto& pending = host.pending();
+    const auto isStandby = [](const auto& call) { return call.method == "systemAudioStandby"; };
+    if (!processEventsUntil([&] { return std::ranges::any_of(pending, isStandby); })) {
+      return Value("none asked");
+    }
+    const auto call = std::ranges::find_if(pending, isStandby);
+    const Value on = *call->arguments.asMap()->find("on");
+    call->result.success({});
+    pending.erase(call);
+    testing_support::drainEvents();
+    return on;
+  };
+  start();
+  EXPECT_EQ(standby(), Value(true));
+  QTest::mouseClick(&palette().settingsButton(), Qt::LeftButton);
+  EXPECT_EQ(standby(), Value(false));
+  root->navigator().pop();
+  EXPECT_EQ(standby(), Value(true));
 }
 
 TEST_F(RecorderPaletteTest, TheRecordButtonRecordsTheSelectedSourceAndShowsTheSavedTake) {

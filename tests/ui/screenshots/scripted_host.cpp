@@ -67,8 +67,8 @@ ScriptedHost::ScriptedHost()
   captureHost_.replyAlways("thumbnail", Value(testPicturePng(480, 270, QColor(0x5B8C6E))));
   captureHost_.replyAlways("audioPeaks", Value(speechLevels()));
   captureHost_.replyAlways("recoverParts", Value(ValueList{}));
-  for (const char* method : {"setWindow", "cameraOverlay", "annotate", "cleanDesktop",
-                             "requestScreenPermission", "requestMicPermission",
+  for (const char* method : {"setWindow", "systemAudioStandby", "cameraOverlay", "annotate",
+                             "cleanDesktop", "requestScreenPermission", "requestMicPermission",
                              "requestCameraPermission", "requestSpeechPermission"}) {
     captureHost_.replyAlways(method, Value(true));
   }
