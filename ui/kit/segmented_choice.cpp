@@ -19,9 +19,6 @@ namespace ui {
 namespace {
 
 constexpr qreal kMinimumHeight = 40;
-// The keyboard focus is a pill drawn inside its segment, in the segment's text colour.
-constexpr qreal kFocusInset = 3;
-constexpr qreal kFocusRingWidth = 2;
 
 }  // namespace
 
@@ -122,13 +119,6 @@ void SegmentedChoice::paintEvent(QPaintEvent*) {
     painter.fillRect(segment, background);
     painter.setPen(foreground);
     painter.drawText(segment, Qt::AlignCenter, labels_[i]);
-    if (hasFocus() && i == focused_) {
-      const QRectF ring = segment.adjusted(kFocusInset, kFocusInset, -kFocusInset, -kFocusInset);
-      const qreal ringRadius = ring.height() / 2;
-      painter.setPen(QPen(foreground, kFocusRingWidth));
-      painter.setBrush(Qt::NoBrush);
-      painter.drawRoundedRect(ring, ringRadius, ringRadius);
-    }
     if (i > 0) {
       painter.setPen(QPen(style.side, 1));
       painter.drawLine(QPointF(segment.left() + 0.5, 0), QPointF(segment.left() + 0.5, height()));
@@ -208,11 +198,6 @@ void SegmentedChoice::focusInEvent(QFocusEvent* event) {
   });
 }
 
-void SegmentedChoice::focusOutEvent(QFocusEvent* event) {
-  update();
-  QWidget::focusOutEvent(event);
-}
-
 bool SegmentedChoice::focusNextPrevChild(bool next) {
   const int target = focused_ + (next ? 1 : -1);
   if (hasFocus() && target >= 0 && target < itemCount()) {
@@ -225,6 +210,7 @@ bool SegmentedChoice::focusNextPrevChild(bool next) {
 void SegmentedChoice::moveFocus(int index) {
   if (itemCount() == 0) return;
   focused_ = std::clamp(index, 0, itemCount() - 1);
+  // The application's focus ring moves to the segment as the row paints again.
   update();
   announcePaintedItemFocused(this, focused_);
 }

@@ -59,10 +59,10 @@ void ThemedComboBox::paintEvent(QPaintEvent*) {
   const QColor content = isEnabled() ? theme.scheme.onSurface
                                      : withOpacity(theme.scheme.onSurface, kDisabledContentOpacity);
   const bool open = view()->isVisible();
-  const qreal layer = !isEnabled()                ? 0
-                      : open                        ? kPressLayerOpacity
-                      : underMouse() || hasFocus() ? kHoverLayerOpacity
-                                                    : 0;
+  const qreal layer = !isEnabled() ? 0
+                      : open         ? kPressLayerOpacity
+                      : underMouse() ? kHoverLayerOpacity
+                                     : 0;
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   // The outline lies inside the shape's edge, as the outlined buttons' does.
