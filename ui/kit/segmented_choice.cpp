@@ -57,11 +57,14 @@ QFont SegmentedChoice::labelFont() const {
   return fontOf(theme.fontFamilies, theme.segmentedButton.textSize, theme.segmentedButton.weight);
 }
 
-qreal SegmentedChoice::segmentWidth(int index) const {
+QSizeF SegmentedChoice::segmentSize(int index) const {
   const SegmentedButtonStyle& style = currentTheme().segmentedButton;
-  return QFontMetricsF(labelFont()).horizontalAdvance(labels_[index]) + style.padding.left() +
-         style.padding.right();
+  const QFontMetricsF metrics(labelFont());
+  return style.density.buttonSize({metrics.horizontalAdvance(labels_[index]), metrics.height()},
+                                  style.padding, {0, kMinimumHeight});
 }
+
+qreal SegmentedChoice::segmentWidth(int index) const { return segmentSize(index).width(); }
 
 QRectF SegmentedChoice::segmentRect(int index) const {
   qreal left = 0;
@@ -72,11 +75,13 @@ QRectF SegmentedChoice::segmentRect(int index) const {
 QRect SegmentedChoice::itemRect(int index) const { return segmentRect(index).toAlignedRect(); }
 
 QSize SegmentedChoice::sizeHint() const {
-  const SegmentedButtonStyle& style = currentTheme().segmentedButton;
   qreal width = 0;
-  for (int i = 0; i < labels_.size(); ++i) width += segmentWidth(i);
-  const qreal height = std::max(kMinimumHeight + style.density.heightAdjustment(),
-                                QFontMetricsF(labelFont()).height());
+  qreal height = 0;
+  for (int i = 0; i < labels_.size(); ++i) {
+    const QSizeF segment = segmentSize(i);
+    width += segment.width();
+    height = std::max(height, segment.height());
+  }
   return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
 }
 

@@ -58,6 +58,8 @@ class SegmentedChoice : public QWidget, public PaintedItems {
 
  private:
   QFont labelFont() const;
+  // A segment's size, as a button of the theme's segmented style.
+  QSizeF segmentSize(int index) const;
   qreal segmentWidth(int index) const;
   QRectF segmentRect(int index) const;
   void moveFocus(int index);
