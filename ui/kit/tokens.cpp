@@ -105,7 +105,8 @@ QFont fontOf(const QStringList& families, qreal size, int weight, qreal letterSp
   QFont font;
   font.setFamilies(families);
   // Qt sizes fonts in points at the screen's logical DPI, which is 96 for device-independent
-  // pixels; this keeps fractional sizes such as 12.5 exact.
+  // pixels. Its font engine draws at whole device pixels: on a screen of scale 1 a size such
+  // as 12.5 is drawn at 13, on one of scale 2 exactly.
   font.setPointSizeF(size * 72.0 / 96.0);
   font.setWeight(static_cast<QFont::Weight>(weight));
   if (letterSpacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
