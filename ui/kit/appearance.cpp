@@ -78,6 +78,7 @@ QPalette paletteOf(const BrevantaTheme& theme) {
 QString styleSheetOf(const BrevantaTheme& theme) {
   const TooltipStyle& tip = theme.tooltip;
   const InputFieldStyle& field = theme.inputField;
+  const QMarginsF fieldPadding = theme.density.fieldPadding(field.contentPadding);
   return QStringLiteral(
              "QToolTip { background-color: %1; color: %2; border: none; border-radius: %3px;"
              " padding: %4px %5px; font-size: %6px; }"
@@ -93,8 +94,8 @@ QString styleSheetOf(const BrevantaTheme& theme) {
       .arg(field.borderWidth)
       .arg(styleSheetColour(field.border))
       .arg(field.radius)
-      .arg(field.contentPadding.top())
-      .arg(field.contentPadding.left())
+      .arg(fieldPadding.top())
+      .arg(fieldPadding.left())
       .arg(styleSheetColour(theme.scheme.primary), styleSheetColour(theme.scheme.onPrimary));
 }
 

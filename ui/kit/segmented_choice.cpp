@@ -19,9 +19,6 @@ namespace ui {
 namespace {
 
 constexpr qreal kMinimumHeight = 40;
-// The keyboard focus is a pill drawn inside its segment, in the segment's text colour.
-constexpr qreal kFocusInset = 3;
-constexpr qreal kFocusRingWidth = 2;
 
 }  // namespace
 
@@ -60,11 +57,14 @@ QFont SegmentedChoice::labelFont() const {
   return fontOf(theme.fontFamilies, theme.segmentedButton.textSize, theme.segmentedButton.weight);
 }
 
-qreal SegmentedChoice::segmentWidth(int index) const {
+QSizeF SegmentedChoice::segmentSize(int index) const {
   const SegmentedButtonStyle& style = currentTheme().segmentedButton;
-  return QFontMetricsF(labelFont()).horizontalAdvance(labels_[index]) + style.padding.left() +
-         style.padding.right();
+  const QFontMetricsF metrics(labelFont());
+  return style.density.buttonSize({metrics.horizontalAdvance(labels_[index]), metrics.height()},
+                                  style.padding, {0, kMinimumHeight});
 }
+
+qreal SegmentedChoice::segmentWidth(int index) const { return segmentSize(index).width(); }
 
 QRectF SegmentedChoice::segmentRect(int index) const {
   qreal left = 0;
@@ -75,11 +75,13 @@ QRectF SegmentedChoice::segmentRect(int index) const {
 QRect SegmentedChoice::itemRect(int index) const { return segmentRect(index).toAlignedRect(); }
 
 QSize SegmentedChoice::sizeHint() const {
-  const SegmentedButtonStyle& style = currentTheme().segmentedButton;
   qreal width = 0;
-  for (int i = 0; i < labels_.size(); ++i) width += segmentWidth(i);
-  const qreal height = std::max(kMinimumHeight + style.density.heightAdjustment(),
-                                QFontMetricsF(labelFont()).height());
+  qreal height = 0;
+  for (int i = 0; i < labels_.size(); ++i) {
+    const QSizeF segment = segmentSize(i);
+    width += segment.width();
+    height = std::max(height, segment.height());
+  }
   return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
 }
 
@@ -122,13 +124,6 @@ void SegmentedChoice::paintEvent(QPaintEvent*) {
     painter.fillRect(segment, background);
     painter.setPen(foreground);
     painter.drawText(segment, Qt::AlignCenter, labels_[i]);
-    if (hasFocus() && i == focused_) {
-      const QRectF ring = segment.adjusted(kFocusInset, kFocusInset, -kFocusInset, -kFocusInset);
-      const qreal ringRadius = ring.height() / 2;
-      painter.setPen(QPen(foreground, kFocusRingWidth));
-      painter.setBrush(Qt::NoBrush);
-      painter.drawRoundedRect(ring, ringRadius, ringRadius);
-    }
     if (i > 0) {
       painter.setPen(QPen(style.side, 1));
       painter.drawLine(QPointF(segment.left() + 0.5, 0), QPointF(segment.left() + 0.5, height()));
@@ -208,11 +203,6 @@ void SegmentedChoice::focusInEvent(QFocusEvent* event) {
   });
 }
 
-void SegmentedChoice::focusOutEvent(QFocusEvent* event) {
-  update();
-  QWidget::focusOutEvent(event);
-}
-
 bool SegmentedChoice::focusNextPrevChild(bool next) {
   const int target = focused_ + (next ? 1 : -1);
   if (hasFocus() && target >= 0 && target < itemCount()) {
@@ -225,6 +215,7 @@ bool SegmentedChoice::focusNextPrevChild(bool next) {
 void SegmentedChoice::moveFocus(int index) {
   if (itemCount() == 0) return;
   focused_ = std::clamp(index, 0, itemCount() - 1);
+  // The application's focus ring moves to the segment as the row paints again.
   update();
   announcePaintedItemFocused(this, focused_);
 }

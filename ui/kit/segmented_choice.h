@@ -54,11 +54,12 @@ class SegmentedChoice : public QWidget, public PaintedItems {
   void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
   bool focusNextPrevChild(bool next) override;
 
  private:
   QFont labelFont() const;
+  // A segment's size, as a button of the theme's segmented style.
+  QSizeF segmentSize(int index) const;
   qreal segmentWidth(int index) const;
   QRectF segmentRect(int index) const;
   void moveFocus(int index);

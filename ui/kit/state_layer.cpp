@@ -8,7 +8,6 @@ qreal stateLayerOpacity(const QAbstractButton& button) {
   if (!button.isEnabled()) return 0;
   if (button.isDown()) return kPressLayerOpacity;
   if (button.underMouse()) return kHoverLayerOpacity;
-  if (button.hasFocus() && button.focusPolicy() != Qt::NoFocus) return kPressLayerOpacity;
   return 0;
 }
 

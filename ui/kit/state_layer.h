@@ -12,7 +12,8 @@ inline constexpr qreal kPressLayerOpacity = 0.10;
 inline constexpr qreal kDisabledContentOpacity = 0.38;
 inline constexpr qreal kDisabledContainerOpacity = 0.12;
 
-// The layer's opacity for the button's state: pressed, else hovered or focused, else 0.
+// The layer's opacity for the button's state: pressed, else hovered, else 0. The keyboard
+// focus is the application's focus ring's to show.
 qreal stateLayerOpacity(const QAbstractButton& button);
 
 // `foreground` at `opacity` laid over `background` (which may be transparent).

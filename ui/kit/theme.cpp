@@ -1,11 +1,9 @@
 #include "ui/kit/theme.h"
 
-#include <algorithm>
-
 namespace ui {
 
-qreal ButtonStyle::effectiveMinimumHeight() const {
-  return std::max<qreal>(0, minimumHeight + density.heightAdjustment());
+QSizeF ButtonStyle::size(QSizeF content) const {
+  return density.buttonSize(content, padding, {minimumWidth, minimumHeight});
 }
 
 QColor withOpacity(QColor colour, qreal opacity) {

@@ -23,8 +23,8 @@ struct ButtonStyle {
   // A 1-pixel side of the line colour, drawn inside the shape's edge.
   bool outlined = false;
 
-  // The minimum height after the density adjustment (never below 0).
-  qreal effectiveMinimumHeight() const;
+  // The button's size around content of `content` size, at its density.
+  QSizeF size(QSizeF content) const;
 };
 
 struct AppBarStyle {

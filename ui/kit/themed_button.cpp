@@ -59,20 +59,14 @@ QFont ThemedButton::labelFont() const {
 }
 
 QSize ThemedButton::sizeHint() const {
-  const ButtonStyle& buttonStyle = metrics();
   const QFontMetricsF fontMetrics(labelFont());
-  qreal contentWidth = fontMetrics.horizontalAdvance(text());
-  qreal contentHeight = fontMetrics.height();
+  QSizeF content(fontMetrics.horizontalAdvance(text()), fontMetrics.height());
   if (leadingIcon_) {
-    contentWidth += leadingIconSize_ + kIconGap;
-    contentHeight = std::max(contentHeight, leadingIconSize_);
+    content.rwidth() += leadingIconSize_ + kIconGap;
+    content.setHeight(std::max(content.height(), leadingIconSize_));
   }
-  const qreal width = std::max(buttonStyle.minimumWidth, contentWidth + buttonStyle.padding.left() +
-                                                             buttonStyle.padding.right());
-  const qreal height =
-      std::max(buttonStyle.effectiveMinimumHeight(),
-               contentHeight + buttonStyle.padding.top() + buttonStyle.padding.bottom());
-  return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
+  const QSizeF size = metrics().size(content);
+  return {static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height()))};
 }
 
 QColor ThemedButton::containerColour() const {

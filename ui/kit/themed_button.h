@@ -18,7 +18,8 @@ enum class ButtonVariant {
   tonal,     // on-secondary-container text on the secondary container
 };
 
-// A push button painted by the current theme's metrics: 12.5 px text, 13 × 7 px padding,
+// A push button painted by the current theme's metrics: 12.5 px text, 13 × 7 px padding and
+// a 30 px minimum height as the density adjusts them (22 px high at the compact density),
 // radius 8, with hover and press layers. An optional leading glyph sits 8 px before the label.
 class ThemedButton : public QAbstractButton {
  public:

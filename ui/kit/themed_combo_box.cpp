@@ -45,9 +45,10 @@ QSize ThemedComboBox::sizeHint() const {
   for (int i = 0; i < count(); ++i) {
     widest = std::max(widest, metrics.horizontalAdvance(itemText(i)));
   }
+  // The arrow and its inset take the place of the padding on the right; the height is an
+  // outlined button's.
   const qreal width = button.padding.left() + widest + kArrowGap + kArrowSize + kArrowInset;
-  const qreal height = std::max(button.effectiveMinimumHeight(),
-                                metrics.height() + button.padding.top() + button.padding.bottom());
+  const qreal height = button.size({0, metrics.height()}).height();
   return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
 }
 
@@ -59,10 +60,10 @@ void ThemedComboBox::paintEvent(QPaintEvent*) {
   const QColor content = isEnabled() ? theme.scheme.onSurface
                                      : withOpacity(theme.scheme.onSurface, kDisabledContentOpacity);
   const bool open = view()->isVisible();
-  const qreal layer = !isEnabled()                ? 0
-                      : open                        ? kPressLayerOpacity
-                      : underMouse() || hasFocus() ? kHoverLayerOpacity
-                                                    : 0;
+  const qreal layer = !isEnabled() ? 0
+                      : open         ? kPressLayerOpacity
+                      : underMouse() ? kHoverLayerOpacity
+                                     : 0;
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   // The outline lies inside the shape's edge, as the outlined buttons' does.

@@ -13,8 +13,8 @@
 namespace ui {
 namespace {
 
-constexpr qreal kPadding = 8;
-constexpr qreal kMinimumSide = 40;
+constexpr QMarginsF kPadding(8, 8, 8, 8);
+constexpr QSizeF kMinimumSize(40, 40);
 
 }  // namespace
 
@@ -42,11 +42,10 @@ qreal ThemedIconButton::effectiveGlyphSize() const {
 }
 
 QSize ThemedIconButton::sizeHint() const {
-  // Compact density shrinks the 40 px minimum; the glyph and its padding still fit.
-  const qreal minimum = kMinimumSide + currentTheme().iconButton.density.heightAdjustment();
-  const int side =
-      static_cast<int>(std::ceil(std::max(minimum, effectiveGlyphSize() + 2 * kPadding)));
-  return {side, side};
+  const qreal glyph = effectiveGlyphSize();
+  const QSizeF size =
+      currentTheme().iconButton.density.buttonSize({glyph, glyph}, kPadding, kMinimumSize);
+  return {static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height()))};
 }
 
 QColor ThemedIconButton::contentColour() const {
@@ -79,7 +78,8 @@ void ThemedIconButton::paintEvent(QPaintEvent*) {
                                   : withOpacity(theme.scheme.onSurface, kDisabledContainerOpacity);
   painter.setPen(outline ? QPen(side, 1) : Qt::NoPen);
   painter.setBrush(containerColour());
-  painter.drawEllipse(shape);
+  const qreal radius = std::min(shape.width(), shape.height()) / 2;
+  painter.drawRoundedRect(shape, radius, radius);
   paintMaterialIcon(painter, rect(), icon_, effectiveGlyphSize(), contentColour());
 }
 

@@ -11,8 +11,10 @@ enum class IconButtonVariant {
   outlined,  // inside a 1-pixel outline; inverse colours when selected
 };
 
-// A round icon button painted by the current theme: a 19 px glyph in the muted colour with
-// 8 px around it, hover and press layers, and a selected state for toggles (checkable).
+// A stadium-shaped icon button painted by the current theme: a 19 px glyph in the muted
+// colour with 8 px around it, at least 40 px square, both as the density adjusts them (at
+// the compact density 35 × 32 px); hover and press layers, and a selected state for toggles
+// (checkable).
 class ThemedIconButton : public QAbstractButton {
  public:
   ThemedIconButton(MaterialIcon icon, IconButtonVariant variant = IconButtonVariant::standard,

@@ -20,7 +20,6 @@ constexpr qreal kThumbOff = 16;
 constexpr qreal kThumbOn = 24;
 constexpr qreal kThumbPressed = 28;
 constexpr int kAnimationMs = 150;
-constexpr qreal kFocusRingWidth = 2;
 // The thumb's shadow: rings of spread and opacity, dropped a little below it.
 constexpr std::pair<qreal, qreal> kThumbShadow[] = {{1.5, 0.1}, {0.5, 0.2}};
 constexpr qreal kThumbShadowDrop = 1;
@@ -138,16 +137,6 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(trackColour());
   painter.drawRoundedRect(QRectF(0, 0, kTrackWidth, kTrackHeight), radius, radius);
-  if (hasFocus()) {
-    // In ink, which stands out from the track both on and off.
-    const qreal ring = kFocusRingWidth / scale_;
-    painter.setPen(QPen(currentTheme().scheme.onSurface, ring));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(0, 0, kTrackWidth, kTrackHeight).adjusted(ring / 2, ring / 2,
-                                                                          -ring / 2, -ring / 2),
-                            radius - ring / 2, radius - ring / 2);
-    painter.setPen(Qt::NoPen);
-  }
 
   const qreal position = position_.currentValue().toDouble();
   const qreal centreX = radius + position * (kTrackWidth - 2 * radius);

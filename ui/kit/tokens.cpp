@@ -1,9 +1,14 @@
 #include "ui/kit/tokens.h"
 
+#include <algorithm>
+
 #include <QFontDatabase>
 
 namespace ui {
 namespace {
+
+// Pixels per step of visual density.
+constexpr qreal kDensityStep = 4;
 
 // The Material 3 tonal-spot scheme of the seed colour 0xFFC13A2A (contrast 0), computed once
 // with the Material colour utilities; only the surface is the brand's own.
@@ -79,11 +84,29 @@ ZunTheme ZunTheme::light() { return base(Brightness::light); }
 
 ZunTheme ZunTheme::dark() { return base(Brightness::dark); }
 
+QSizeF VisualDensity::buttonSize(QSizeF content, QMarginsF padding, QSizeF minimum) const {
+  const qreal sides = std::max<qreal>(0, horizontal * kDensityStep);
+  const qreal ends = vertical * kDensityStep;
+  const qreal width = content.width() + 2 * sides + padding.left() + padding.right();
+  const qreal height = content.height() + std::max<qreal>(0, padding.top() + ends) +
+                       std::max<qreal>(0, padding.bottom() + ends);
+  return {std::max({width, minimum.width() + horizontal * kDensityStep, qreal(0)}),
+          std::max({height, minimum.height() + vertical * kDensityStep, qreal(0)})};
+}
+
+QMarginsF VisualDensity::fieldPadding(QMarginsF padding) const {
+  // Half of a button's adjustment above the text, half below it.
+  const qreal ends = vertical * kDensityStep / 2;
+  return {padding.left(), std::max<qreal>(0, padding.top() + ends), padding.right(),
+          std::max<qreal>(0, padding.bottom() + ends)};
+}
+
 QFont fontOf(const QStringList& families, qreal size, int weight, qreal letterSpacing) {
   QFont font;
   font.setFamilies(families);
   // Qt sizes fonts in points at the screen's logical DPI, which is 96 for device-independent
-  // pixels; this keeps fractional sizes such as 12.5 exact.
+  // pixels. Its font engine draws at whole device pixels: on a screen of scale 1 a size such
+  // as 12.5 is drawn at 13, on one of scale 2 exactly.
   font.setPointSizeF(size * 72.0 / 96.0);
   font.setWeight(static_cast<QFont::Weight>(weight));
   if (letterSpacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);

@@ -2,6 +2,8 @@
 
 #include <QColor>
 #include <QFont>
+#include <QMarginsF>
+#include <QSizeF>
 #include <QStringList>
 
 // The shared design tokens (`ZunTheme`) that the application theme builds on. All sizes are
@@ -16,9 +18,14 @@ struct VisualDensity {
   int horizontal = 0;
   int vertical = 0;
 
-  // How much a control's minimum size changes: 4 pixels per step.
-  qreal widthAdjustment() const { return horizontal * 4.0; }
-  qreal heightAdjustment() const { return vertical * 4.0; }
+  // A button's size around content of `content` size, given its `padding` and `minimum`
+  // size at standard density. A step changes the minimum by 4 pixels and the padding above
+  // and below by as much on each side, neither below 0; the padding at the sides only
+  // grows, so a compact button keeps the room beside its label. Not rounded.
+  QSizeF buttonSize(QSizeF content, QMarginsF padding, QSizeF minimum) const;
+  // A text field's padding: a step moves the padding above and below by 2 pixels each,
+  // never below 0; the sides keep theirs.
+  QMarginsF fieldPadding(QMarginsF padding) const;
 };
 
 // The roles of a Material 3 colour scheme that our screens use.

@@ -197,10 +197,8 @@ void LibraryCard::paintEvent(QPaintEvent*) {
 
   painter.setClipping(false);
   painter.setBrush(Qt::NoBrush);
-  // A keyboard user sees which card Return opens.
-  painter.setPen(hasFocus() ? QPen(theme.scheme.primary, 2) : QPen(theme.divider.color, 1));
-  painter.drawRoundedRect(hasFocus() ? edge.adjusted(0.5, 0.5, -0.5, -0.5) : edge, kRadius,
-                          kRadius);
+  painter.setPen(QPen(theme.divider.color, 1));
+  painter.drawRoundedRect(edge, kRadius, kRadius);
 }
 
 }  // namespace ui::library::detail

@@ -67,7 +67,7 @@ void PickerTile::paintEvent(QPaintEvent*) {
     painter.fillRect(box, withOpacity(theme.scheme.onSurface, layer));
   }
   painter.restore();
-  painter.setPen(QPen(hasFocus() ? theme.scheme.primary : theme.divider.color, 1));
+  painter.setPen(QPen(theme.divider.color, 1));
   painter.setBrush(Qt::NoBrush);
   painter.drawPath(shape);
 

@@ -1,7 +1,11 @@
+#include <cmath>
+
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
@@ -12,6 +16,7 @@
 #include "ui/kit/segmented_choice.h"
 #include "ui/kit/state_layer.h"
 #include "ui/kit/themed_button.h"
+#include "ui/kit/themed_combo_box.h"
 #include "ui/kit/themed_icon_button.h"
 #include "ui/kit/toggle_row.h"
 #include "ui/kit/toggle_switch.h"
@@ -210,10 +215,13 @@ TEST_F(ControlsTest, ButtonsPaintTheirVariantAndState) {
   ThemedButton tonal(ButtonVariant::tonal, "Cut");
   EXPECT_EQ(tonal.containerColour(), theme().scheme.secondaryContainer);
 
-  // Padding 13 × 7 around the label; an icon adds its size and an 8 px gap.
+  // 13 px beside the label; at the compact density nothing above and below it, and 22 px
+  // high at least. An icon adds its size and an 8 px gap.
   const QSize plain = text.sizeHint();
-  EXPECT_GE(plain.height(), 22);
-  EXPECT_GE(plain.width(), 26 + 1);
+  EXPECT_EQ(plain.height(), 22);
+  const qreal label =
+      QFontMetricsF(fontOf(theme().fontFamilies, 12.5, 500)).horizontalAdvance("Reveal");
+  EXPECT_EQ(plain.width(), static_cast<int>(std::ceil(label + 26)));
   ThemedButton withIcon(ButtonVariant::text, "Reveal");
   withIcon.setLeadingIcon(MaterialIcon::link, 16);
   EXPECT_EQ(withIcon.sizeHint().width() - plain.width(), 24);
@@ -221,7 +229,8 @@ TEST_F(ControlsTest, ButtonsPaintTheirVariantAndState) {
 
 TEST_F(ControlsTest, IconButtonsAreCompactAndShowSelection) {
   ThemedIconButton standard(MaterialIcon::settingsOutlined);
-  EXPECT_EQ(standard.sizeHint(), QSize(35, 35)) << "19 px glyph and 8 px around it";
+  // A 19 px glyph with 8 px beside it; 40 px high less 8 for the compact density.
+  EXPECT_EQ(standard.sizeHint(), QSize(35, 32));
   EXPECT_EQ(standard.contentColour(), theme().muted);
   ThemedIconButton annotate(MaterialIcon::draw, IconButtonVariant::outlined);
   annotate.setCheckable(true);
@@ -230,6 +239,23 @@ TEST_F(ControlsTest, IconButtonsAreCompactAndShowSelection) {
   EXPECT_EQ(annotate.contentColour(), theme().scheme.onInverseSurface);
   annotate.setEnabled(false);
   EXPECT_EQ(annotate.contentColour(), withOpacity(theme().scheme.onSurface, 0.38));
+}
+
+// The drop-down is as high as a button, and a text field loses 4 px above and below its text
+// at the compact density.
+TEST_F(ControlsTest, DropDownsAndFieldsAreCompactToo) {
+  ThemedComboBox box;
+  box.addItems({"System default", "USB microphone"});
+  EXPECT_EQ(box.sizeHint().height(), 22);
+
+  const auto fieldHeight = [](VisualDensity density) {
+    BrevantaTheme theme = brevantaTheme(Brightness::light);
+    theme.density = density;
+    installTheme(theme);
+    QLineEdit field;
+    return field.sizeHint().height();
+  };
+  EXPECT_EQ(fieldHeight({0, 0}) - fieldHeight({-2, -2}), 8);
 }
 
 TEST_F(ControlsTest, SegmentedChoiceAsksForAnotherSegmentOnly) {

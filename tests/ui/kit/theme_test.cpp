@@ -1,3 +1,5 @@
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
@@ -11,6 +13,15 @@
 #include "ui/kit/material_icon.h"
 #include "ui/kit/state_layer.h"
 #include "ui/kit/theme.h"
+
+// Sizes and margins as people read them, in failure messages.
+void PrintTo(const QSizeF& size, std::ostream* out) {
+  *out << size.width() << " × " << size.height();
+}
+void PrintTo(const QMarginsF& margins, std::ostream* out) {
+  *out << "left " << margins.left() << ", top " << margins.top() << ", right " << margins.right()
+       << ", bottom " << margins.bottom();
+}
 
 namespace ui {
 namespace {
@@ -48,8 +59,9 @@ TEST(ThemeTest, ComponentMetrics) {
   EXPECT_TRUE(theme.outlinedButton.outlined);
   EXPECT_EQ(theme.textButton.padding, QMarginsF(13, 7, 13, 7));
   EXPECT_EQ(theme.textButton.radius, 8);
-  // 30 px less 8 for the compact density.
-  EXPECT_EQ(theme.textButton.effectiveMinimumHeight(), 22);
+  EXPECT_EQ(theme.textButton.minimumHeight, 30);
+  EXPECT_EQ(theme.density.horizontal, -2);
+  EXPECT_EQ(theme.density.vertical, -2);
   EXPECT_EQ(theme.appBar.toolbarHeight, 46);
   EXPECT_EQ(theme.appBar.title.size, 15);
   EXPECT_EQ(theme.appBar.title.weight, 600);
@@ -124,6 +136,31 @@ TEST(ThemeTest, DesktopPreferenceDecidesTheBrightness) {
   for (const auto& c : cases) {
     EXPECT_EQ(desktopBrightness(c.window, c.gtkTheme), c.expected) << c.gtkTheme;
   }
+}
+
+// A step of density moves a button's minimum size by 4 px and its padding above and below
+// by as much on each side, never below nothing, and only ever widens the padding at its
+// sides; a text field's padding moves by half as much above and below.
+TEST(ThemeTest, DensityAdjustsMinimumsAndPadding) {
+  const QSizeF content(40, 25);
+  const QMarginsF padding(13, 7, 13, 7);
+  const QSizeF minimum(0, 30);
+  const struct {
+    VisualDensity density;
+    QSizeF button;
+    QMarginsF field;
+  } cases[] = {
+      {{0, 0}, {66, 39}, {12, 9, 12, 9}},
+      // The padding above and below is gone, not negative: the content alone is 25 high.
+      {{-2, -2}, {66, 25}, {12, 5, 12, 5}},
+      {{1, 1}, {74, 47}, {12, 11, 12, 11}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.density.buttonSize(content, padding, minimum), c.button) << c.density.vertical;
+    EXPECT_EQ(c.density.fieldPadding({12, 9, 12, 9}), c.field) << c.density.vertical;
+  }
+  // A short label keeps the minimum, less 8 px at the compact density.
+  EXPECT_EQ((VisualDensity{-2, -2}).buttonSize({40, 15}, padding, minimum), QSizeF(66, 22));
 }
 
 TEST(ThemeTest, StateLayersBlendTheForegroundOverTheContainer) {

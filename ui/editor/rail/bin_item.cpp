@@ -90,11 +90,9 @@ void BinItem::paint(QPainter* painter, const QStyleOptionViewItem& option,
   const QRectF row(option.rect.left(), option.rect.top(), width, option.rect.height());
   painter->save();
   const bool hovered = option.state & QStyle::State_MouseOver;
-  const bool focused = option.state & QStyle::State_HasFocus;
-  if (item.pressed || hovered || focused) {
-    const qreal opacity = item.pressed || (focused && !hovered) ? kPressLayerOpacity
-                                                               : kHoverLayerOpacity;
-    painter->fillRect(row, withOpacity(palette.ink, opacity));
+  if (item.pressed || hovered) {
+    painter->fillRect(row, withOpacity(palette.ink, item.pressed ? kPressLayerOpacity
+                                                                 : kHoverLayerOpacity));
   }
   painter->fillRect(QRectF(row.left(), row.bottom() - 1, row.width(), 1), palette.rule);
 
