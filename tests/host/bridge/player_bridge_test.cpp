@@ -153,6 +153,18 @@ TEST_F(PlayerBridgeTest, AFailingLoadKeepsThePreviousItem) {
   EXPECT_GE(player.positions().front(), 2000) << "the 4 s item is still in place";
 }
 
+// A cut whose spans reach media that is no regular file is refused before the player core
+// is handed a path it would wait on.
+TEST_F(PlayerBridgeTest, ALoadOfMediaThatIsNoRegularFileIsRefused) {
+  const auto take = makeClip(folder / "take.mp4", {.seconds = 2});
+  for (const auto& [what, path] : media_fixtures::hostileMediaPaths(folder.path())) {
+    SCOPED_TRACE(what);
+    const PlayerReply refused = player.load(take, {span(0, 1000), span(0, 1000, path)});
+    EXPECT_EQ(refused.code, "load_failed");
+    EXPECT_EQ(refused.message, "Cannot open media file '" + path.string() + "': not a regular file");
+  }
+}
+
 TEST_F(PlayerBridgeTest, AnEmptyPlanLoadsAnEmptyItem) {
   const auto take = makeClip(folder / "take.mp4", {.seconds = 2});
   ASSERT_TRUE(player.load(take, {span(0, 2000)}).code.empty());

@@ -4,6 +4,7 @@
 
 #include "engine/value.h"
 #include "host/media/audio_peaks.h"
+#include "host/media/file_thumbnail.h"
 #include "host/media/media_service.h"
 #include "tests/host/bridge/capture_bridge_harness.h"
 #include "tests/host/media/media_fixtures.h"
@@ -86,6 +87,41 @@ TEST(MediaService, AnswersExportAndPeaksOverTheCaptureChannel) {
 
   reply = harness.call("audioPeaks", ValueMap{{"path", (folder / "gone.mp4").string()}, {"buckets", 4}});
   EXPECT_EQ(reply.code, "peaks_failed");
+}
+
+// Media that is no regular file, as each reader of a take's media meets it over the capture
+// channel: refused with a text that says why, never waited on.
+TEST(MediaService, EveryReaderRefusesMediaThatIsNoRegularFile) {
+  using engine::ValueList;
+  using engine::ValueMap;
+  ScratchFolder folder;
+  CaptureServices services;
+  installMediaServices(services);
+  services.fileThumbnails = std::make_shared<MediaFileThumbnails>();
+  testing::BridgeHarness harness(std::move(services));
+  const std::string out = (folder / "cut.mp4").string();
+  for (const auto& [what, path] : media_fixtures::hostileMediaPaths(folder.path())) {
+    const struct {
+      const char* method;
+      ValueMap arguments;
+      const char* code;
+    } readers[] = {
+        {"thumbnail", {{"path", path.string()}, {"atMs", 0}}, "thumb_failed"},
+        {"audioPeaks", {{"path", path.string()}, {"buckets", 4}}, "peaks_failed"},
+        {"export",
+         {{"path", path.string()},
+          {"outPath", out},
+          {"segments", ValueList{ValueMap{{"inMs", 0}, {"outMs", 1000}}}}},
+         "export_failed"},
+    };
+    for (const auto& reader : readers) {
+      SCOPED_TRACE(std::string(reader.method) + " of " + what);
+      const testing::Reply reply = harness.call(reader.method, reader.arguments);
+      EXPECT_EQ(reply.code, reader.code);
+      EXPECT_EQ(reply.message, "Cannot open media file '" + path.string() + "': not a regular file");
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 }  // namespace

@@ -96,10 +96,11 @@ TEST(Utterances, LongSpeechIsCutIntoPiecesThatCoverIt) {
 
 struct SpeechHarness {
   explicit SpeechHarness(std::filesystem::path modelFolder = kDefaultSpeechModelFolder,
-                         int places = spareCores()) {
+                         int places = spareCores(),
+                         std::filesystem::path recogniser = recogniserProgram()) {
     CaptureServices services;
     services.speech =
-        std::make_unique<SphinxSpeech>(std::move(modelFolder), recogniserProgram(), places);
+        std::make_unique<SphinxSpeech>(std::move(modelFolder), std::move(recogniser), places);
     bridge = std::make_unique<BridgeHarness>(std::move(services));
   }
   Reply transcribe(const std::filesystem::path& path) {
@@ -190,6 +191,28 @@ TEST(Transcription, MediaThatIsNoRegularFileFailsAtOnceAndHoldsNoRecogniser) {
     EXPECT_EQ((*refused)->code, "transcribe_failed");
     EXPECT_EQ((*refused)->message,
               "Cannot open media file '" + path.string() + "': not a regular file");
+  }
+}
+
+// A recogniser that fails gives its place back: with one place, transcriptions sent side by
+// side each get their turn and their failure, none waits for a place that never comes back.
+TEST(Transcription, AFailedRecognitionGivesItsRecogniserBack) {
+  ScratchFolder folder;
+  const auto take = speechTake(folder, "hello world");
+  SpeechHarness harness(kDefaultSpeechModelFolder, 1, "/bin/false");
+  std::vector<std::shared_ptr<std::optional<Reply>>> pending;
+  for (int i = 0; i < 3; ++i) {
+    pending.push_back(harness.bridge->send("transcribe", ValueMap{{"path", take.string()}}));
+  }
+  ASSERT_TRUE(testing_support::processEventsUntil(
+      [&] {
+        return std::all_of(pending.begin(), pending.end(),
+                           [](const auto& slot) { return slot->has_value(); });
+      },
+      std::chrono::seconds(60)));
+  for (const auto& slot : pending) {
+    EXPECT_EQ((*slot)->code, "transcribe_failed");
+    EXPECT_EQ((*slot)->message, "The speech recogniser failed.");
   }
 }
 
