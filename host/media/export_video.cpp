@@ -19,8 +19,13 @@ namespace host {
 namespace {
 
 constexpr ff::Rational kDefaultFrameRate{30, 1};
-// How close an average frame rate comes to the base rate when the frames come at that rate.
-constexpr double kSameRate = 0.01;
+// How far below the base rate an average frame rate may lie for the frames to count as
+// coming at the base rate: a recorder falling behind drops frames, or holds one longer,
+// which lowers the average without changing the rate the frames come at. A stream far
+// below its base rate has frames at varying times and is taken at its average.
+constexpr double kFewestOfBaseRate = 0.5;
+// Rounding lets an average lie a little above the base rate.
+constexpr double kAboveBaseRate = 1.01;
 
 ff::FramePtr blackFrame(const VideoFormat& format) {
   ff::FramePtr frame = ff::allocateFrame();
@@ -135,12 +140,11 @@ VideoFormat VideoTimeline::formatOf(const CompositionTrack& track) {
     return rate.num > 0 && rate.den > 0 && rate.toDouble() <= 240;
   };
   format.frameRate = usable(first.frameRate) ? first.frameRate : kDefaultFrameRate;
-  // A frame held a little longer than the others (a recording's first one is) lowers the
-  // average rate without changing the rate the frames come at.
-  if (usable(first.baseFrameRate) &&
-      (!usable(first.frameRate) ||
-       std::abs(first.frameRate.toDouble() / first.baseFrameRate.toDouble() - 1) < kSameRate)) {
-    format.frameRate = first.baseFrameRate;
+  if (usable(first.baseFrameRate)) {
+    const double share = first.frameRate.toDouble() / first.baseFrameRate.toDouble();
+    if (!usable(first.frameRate) || (share >= kFewestOfBaseRate && share <= kAboveBaseRate)) {
+      format.frameRate = first.baseFrameRate;
+    }
   }
   return format;
 }

@@ -118,18 +118,28 @@ TEST(FrameCopy, CopiesEachSpanFromItsFirstKeyframeAndEncodesOnlyTheFramesBefore)
   }
 }
 
-TEST(FrameCopy, AFrameTheTakeHoldsLongerIsShownAsOftenAsInTheFullReencode) {
-  ScratchFolder folder;
-  // Frame 70 dropped, as a recorder falling behind drops one: frame 69 lasts two frames.
-  const auto source = folder / "source.mp4";
-  media_fixtures::ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=320x240:r=30:d=4", "-vf", "select='not(eq(n\\,70))'",
-                          "-fps_mode", "passthrough", "-c:v", "libx264", "-preset", "ultrafast", "-g", "300",
-                          "-pix_fmt", "yuv420p", source.string()});
-  const auto take = recordLike(source, folder / "take.mp4");
-  ASSERT_EQ(media_fixtures::keyframeNumbers(take), (std::vector<int>{0, 60}));
+TEST(FrameCopy, FramesTheTakeHoldsLongerAreShownAsOftenAsInTheFullReencode) {
+  // Frames dropped as a recorder falling behind drops them: the one before lasts longer.
+  const struct {
+    const char* what;
+    const char* dropped;
+  } cases[] = {
+      {"one frame", "eq(n\\,70)"},
+      {"every eighth frame, an average an eighth below the rate", "eq(mod(n\\,8)\\,7)"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    ScratchFolder folder;
+    const auto source = folder / "source.mp4";
+    media_fixtures::ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=320x240:r=30:d=4", "-vf",
+                            std::string("select='not(") + test.dropped + ")'", "-fps_mode", "passthrough",
+                            "-c:v", "libx264", "-preset", "ultrafast", "-g", "300", "-pix_fmt", "yuv420p",
+                            source.string()});
+    const auto take = recordLike(source, folder / "take.mp4");
 
-  const Exported exported = exportBesideFullReencode(folder, take, {{std::nullopt, 510, 3510}});
-  EXPECT_TRUE(logged(exported, "export: picture copied")) << testing::PrintToString(exported.log);
+    const Exported exported = exportBesideFullReencode(folder, take, {{std::nullopt, 510, 3510}});
+    EXPECT_TRUE(logged(exported, "export: picture copied")) << testing::PrintToString(exported.log);
+  }
 }
 
 TEST(FrameCopy, NoTwoIdrPicturesFollowEachOther) {

@@ -61,8 +61,9 @@ std::filesystem::path recordLike(const std::filesystem::path& source, const std:
   ff::Input input = ff::Input::open(source);
   const ff::StreamInfo* picture = firstOf(*input.info(), ff::MediaKind::video);
   const ff::StreamInfo* sound = firstOf(*input.info(), ff::MediaKind::audio);
-  if (picture == nullptr || picture->frameRate.num <= 0) throw std::runtime_error("no picture at a constant rate");
-  const int fps = static_cast<int>(std::lround(picture->frameRate.toDouble()));
+  if (picture == nullptr || picture->baseFrameRate.num <= 0) throw std::runtime_error("no picture at a constant rate");
+  // The rate the frames come at: frames left out lower the average, not that.
+  const int fps = static_cast<int>(std::lround(picture->baseFrameRate.toDouble()));
 
   auto part = take;
   part.replace_extension(".recording-part-0.mp4");
