@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The cost of bounding what a killed recording loses, in file size and CPU: the same 20 s of
 # the screen (a player with moving pictures over the still desktop, as record.sh shows it),
-# encoded as the recorder writes its parts (host/recorder/recording_format.cpp: two pictures
+# encoded as the recorder writes its parts (host/recorder/recording_video_settings.cpp: two pictures
 # of look-ahead, fragments of half a second) and as it wrote them before (x264's look-ahead of
 # ten pictures, fragments of a second), both through the ffmpeg command line with the same
 # x264 build. Prints the medians of each and their ratios.
