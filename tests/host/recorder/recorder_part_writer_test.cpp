@@ -17,12 +17,14 @@ extern "C" {
 namespace host {
 namespace {
 
-// Times (s) of the keyframes of the file's video.
-std::vector<double> keyframes(const std::filesystem::path& file) {
+// Times (s) of the frames of the file's video: all of them, or its keyframes only.
+std::vector<double> frameTimes(const std::filesystem::path& file, bool keyframesOnly) {
   QProcess probe;
-  probe.start("ffprobe", {"-v", "error", "-select_streams", "v", "-skip_frame", "nokey",
-                          "-show_entries", "frame=pts_time", "-of", "csv=p=0",
-                          QString::fromStdString(file.string())});
+  QStringList arguments{"-v", "error", "-select_streams", "v"};
+  if (keyframesOnly) arguments << "-skip_frame" << "nokey";
+  arguments << "-show_entries" << "frame=pts_time" << "-of" << "csv=p=0"
+            << QString::fromStdString(file.string());
+  probe.start("ffprobe", arguments);
   probe.waitForFinished(60000);
   std::vector<double> times;
   // One line a frame; the first frame's side data adds an empty one.
@@ -54,11 +56,12 @@ TEST(PartWriter, PutsAKeyframeEveryTwoSeconds) {
   ff::FramePtr frame = greyFrame(64, 48);
   for (int index = 0; index < kFps * 5; ++index) part->writeVideo(*frame, index);
   part->finish();
-  EXPECT_EQ(keyframes(path), (std::vector<double>{0.0, 2.0, 4.0}));
+  EXPECT_EQ(frameTimes(path, true), (std::vector<double>{0.0, 2.0, 4.0}));
 }
 
 // A steady tone from the part's first sample plays from its first moment, in step with the
-// picture: the encoder's priming is not in the part.
+// picture, which starts at zero a frame apart: the sound encoder's priming is not in the
+// part, where it would push the picture and the sound 21 ms later than the first frame.
 TEST(PartWriter, ThePartsSoundStartsWithItsFirstSample) {
   QTemporaryDir folder;
   const std::filesystem::path path = folder.path().toStdString() + "/part.mp4";
@@ -77,6 +80,11 @@ TEST(PartWriter, ThePartsSoundStartsWithItsFirstSample) {
     part->writeAudio(planes);
   }
   part->finish();
+  const std::vector<double> frames = frameTimes(path, false);
+  ASSERT_EQ(frames.size(), std::size_t(kFps));
+  for (int index = 0; index < kFps; ++index) {
+    EXPECT_NEAR(frames[std::size_t(index)], double(index) / kFps, 1e-3) << "frame " << index;
+  }
   const std::vector<float> sound = testing::takeSound(path);
   testing::ToneBreakFinder tone(1000);
   tone.feed(sound.data(), sound.size());
