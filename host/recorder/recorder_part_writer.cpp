@@ -134,6 +134,15 @@ void PartWriter::endVideo() {
 void PartWriter::finish() {
   endVideo();
   if (streams_->audio) {
+    // Decoders play every frame of sound whole: a last frame filled with silence keeps the
+    // sound of a part joined after this one with its picture, where a short one would
+    // push it later by what the frame lacked.
+    const int frameSize = streams_->audio->frameSize();
+    const int held = av_audio_fifo_size(streams_->fifo.get());
+    if (held % frameSize != 0) {
+      const std::vector<float> silence(static_cast<std::size_t>(frameSize - held % frameSize));
+      writeAudio(std::vector<std::vector<float>>(kRecordingChannels, silence));
+    }
     encodeAudioFrames(true);
     streams_->audio->send(nullptr);
     drain(streams_->audioStream);
