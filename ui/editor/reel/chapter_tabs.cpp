@@ -202,9 +202,4 @@ void ChapterTabs::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
 }
 
-void ChapterTabs::focusOutEvent(QFocusEvent* event) {
-  update();
-  QWidget::focusOutEvent(event);
-}
-
 }  // namespace ui::editor::detail

@@ -44,7 +44,6 @@ class ChapterTabs final : public ReelRow, public KeptSegmentItems {
   void paint(QPainter& painter) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   // The tabs' boxes in play order, without the drag.
