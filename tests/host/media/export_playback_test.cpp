@@ -63,9 +63,9 @@ class ExportedCutPlayback : public ::testing::Test {
 };
 
 // Headless Chromium opens the cut in one video element for each moment (a media
-// fragment starts it there) and, once the page has loaded, reads the middle pixel of the
-// frame each one shows through a canvas; the page writes what it saw into the document,
-// which --dump-dom prints.
+// fragment starts it there) and, once every one shows the frame it was sought to, reads
+// the middle pixel of each through a canvas; the page logs what it saw to the console,
+// which --enable-logging prints. The page's load event may come before a seek has ended.
 TEST_F(ExportedCutPlayback, ABrowserShowsEverySpansPicture) {
   const QString chromium = QStandardPaths::findExecutable("chromium");
   ASSERT_FALSE(chromium.isEmpty()) << "chromium is installed by scripts/setup";
@@ -75,28 +75,43 @@ TEST_F(ExportedCutPlayback, ABrowserShowsEverySpansPicture) {
   }
   base::writeFileAtomically(folder_ / "probe.html", "<!doctype html><html><body>\n" + videos + R"(<canvas id="c" width="32" height="24"></canvas>
 <script>
-window.addEventListener('load',function(){
+function shown(v){return new Promise(function(done){
+  function check(){if(v.error||(v.readyState>=2&&!v.seeking))done();}
+  ['loadeddata','seeked','error'].forEach(function(e){v.addEventListener(e,check);});check();});}
+var videos=[].slice.call(document.querySelectorAll('video'));
+// A frame sought to reaches the element's picture a moment after the seek ends.
+function twoFramesLater(){return new Promise(function(done){
+  requestAnimationFrame(function(){requestAnimationFrame(done);});});}
+Promise.all(videos.map(shown)).then(twoFramesLater).then(function(){
   var c=document.getElementById('c').getContext('2d'),out={colours:[],errors:[]};
-  document.querySelectorAll('video').forEach(function(v){
+  videos.forEach(function(v){
     if(v.error)out.errors.push(v.error.code);
     c.drawImage(v,0,0,32,24);var d=c.getImageData(16,12,1,1).data;out.colours.push([d[0],d[1],d[2]]);
     out.duration=v.duration;
   });
-  var p=document.createElement('pre');p.id='probe';p.textContent=JSON.stringify(out);document.body.appendChild(p);
+  console.log('probe:'+JSON.stringify(out)+':end');
 });
 </script></body></html>)");
   QProcess browser;
+  browser.setProcessChannelMode(QProcess::MergedChannels);
   // Files of one folder count as one origin, so the canvas may read the video's pixels.
   browser.start(chromium, {"--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--mute-audio",
-                           "--allow-file-access-from-files",
-                           "--user-data-dir=" + QString::fromStdString((folder_ / "profile").string()), "--dump-dom",
+                           "--allow-file-access-from-files", "--enable-logging=stderr", "--v=0",
+                           "--user-data-dir=" + QString::fromStdString((folder_ / "profile").string()),
                            QString::fromStdString("file://" + (folder_ / "probe.html").string())});
-  ASSERT_TRUE(browser.waitForFinished(120000));
-  const std::string dom = browser.readAllStandardOutput().toStdString();
-  const auto start = dom.find("<pre id=\"probe\">");
-  ASSERT_NE(start, std::string::npos) << "the probe never finished:\n" << dom;
-  const auto from = start + std::string("<pre id=\"probe\">").size();
-  const base::Json seen = base::parseJson(dom.substr(from, dom.find("</pre>", from) - from));
+  std::string log;
+  std::size_t from = std::string::npos;
+  std::size_t to = std::string::npos;
+  while (to == std::string::npos && browser.waitForReadyRead(120000)) {
+    log += browser.readAll().toStdString();
+    from = log.find("probe:");
+    if (from != std::string::npos) to = log.find(":end", from);
+  }
+  browser.kill();
+  browser.waitForFinished();
+  ASSERT_NE(to, std::string::npos) << "the probe never finished:\n" << log;
+  from += std::string("probe:").size();
+  const base::Json seen = base::parseJson(log.substr(from, to - from));
 
   EXPECT_TRUE(seen["errors"].empty()) << seen.dump();
   EXPECT_NEAR(seen["duration"].get<double>(), 4.0, 0.05);
