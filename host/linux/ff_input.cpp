@@ -86,6 +86,16 @@ bool needsProbing(const AVFormatContext& context) {
   return false;
 }
 
+// An MP4 header gives no audio frame size, which a muxer copying the stream wants; the
+// container's index has it as the duration of the first sample. 0 when unknown.
+int audioFrameSize(AVStream& stream) {
+  if (avformat_index_get_entries_count(&stream) < 2 || stream.codecpar->sample_rate <= 0) return 0;
+  const std::int64_t step =
+      avformat_index_get_entry(&stream, 1)->timestamp - avformat_index_get_entry(&stream, 0)->timestamp;
+  return static_cast<int>(std::max<std::int64_t>(
+      0, av_rescale_q(step, stream.time_base, AVRational{1, stream.codecpar->sample_rate})));
+}
+
 std::shared_ptr<const MediaInfo> describe(const AVFormatContext& context,
                                           const std::filesystem::path& path) {
   auto info = std::make_shared<MediaInfo>();
@@ -111,8 +121,11 @@ std::shared_ptr<const MediaInfo> describe(const AVFormatContext& context,
       entry.channels = codec.ch_layout.nb_channels;
     }
     entry.durationUs = toMicroseconds(stream.duration, stream.time_base);
-    entry.parameters = std::shared_ptr<const AVCodecParameters>(copyParameters(codec).release(),
-                                                                CodecParametersDeleter());
+    CodecParametersPtr parameters = copyParameters(codec);
+    if (entry.kind == MediaKind::audio && parameters->frame_size <= 0) {
+      parameters->frame_size = audioFrameSize(*context.streams[i]);
+    }
+    entry.parameters = std::shared_ptr<const AVCodecParameters>(parameters.release(), CodecParametersDeleter());
     info->streams.push_back(std::move(entry));
   }
   return info;

@@ -187,6 +187,17 @@ TEST(Export, SpansStayInStepAcrossGapsOfPictureAndSound) {
   EXPECT_NEAR(samples.size() / 48000.0, 9.0, 0.03);
 }
 
+TEST(Export, AnEmptySpanBringsNoTrack) {
+  ScratchFolder folder;
+  const auto voice = makeClip(folder / "voice.m4a", {.seconds = 2, .video = false});
+  const auto take = makeClip(folder / "take.mp4", {.seconds = 2});
+  const auto out = folder / "out.mp4";
+  // The take's picture track comes only from its empty span: nothing to copy, nothing shown.
+  Exporter::exportCut(voice, {{std::nullopt, 0, 1000}, {take, 500, 500}}, out, std::nullopt);
+  EXPECT_EQ(media_fixtures::streamsOf(out), (std::vector<std::string>{"aac,audio"}));
+  EXPECT_NEAR(durationOf(out), 1.0, 0.03);
+}
+
 TEST(Export, ReplacesTheOutputOnlyWhenTheNewFileIsComplete) {
   ScratchFolder folder;
   const auto take = makeClip(folder / "take.mp4", {.seconds = 1});
