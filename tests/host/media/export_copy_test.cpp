@@ -1,5 +1,6 @@
 // Copying a cut's compressed samples: judged before writing, and written without the
 // muxer's complaints.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -38,10 +39,11 @@ class FfmpegWarnings {
  private:
   static void keep(void*, int level, const char* format, va_list arguments) {
     if (level > AV_LOG_WARNING) return;
-    char line[1024];
-    std::vsnprintf(line, sizeof line, format, arguments);
+    std::string line(1024, '\0');
+    const int length = std::vsnprintf(line.data(), line.size(), format, arguments);
+    line.resize(static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(line.size()) - 1)));
     const std::lock_guard lock(mutex());
-    kept().emplace_back(line);
+    kept().push_back(std::move(line));
   }
   static std::mutex& mutex() {
     static std::mutex instance;
