@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "host/contract/capture_error.h"
 #include "host/contract/capture_messages.h"
+#include "host/linux/ff_error.h"
 #include "host/media/export_copy.h"
 #include "host/media/export_frame_copy.h"
 #include "host/media/export_render.h"
@@ -32,16 +33,24 @@ auto attempt(const std::filesystem::path& temporary, Attempt&& run) {
   }
 }
 
+// Called in a handler: a full disk fails every way alike, so the next way would only fail
+// again, more slowly.
+void rethrowWhenOutOfRoom(const std::exception& failure) {
+  const auto* ffFailure = dynamic_cast<const ff::Error*>(&failure);
+  if (ffFailure != nullptr && ffFailure->outOfRoom()) throw;
+}
+
 // The cheapest way that is exact: every sample copied (cuts on keyframes and sound
 // packets), else the picture copied frame by frame with the sound encoded anew, else the
 // whole cut re-encoded. A failed way leaves nothing behind and only its reason in the
-// log; the re-encode's failure is the one reported.
+// log; the re-encode's failure is the one reported, or the first that found no room.
 void copyOrRender(const Composition& composition, const std::filesystem::path& temporary,
                   IndexPlacement index) {
   bool copied = false;
   try {
     copied = attempt(temporary, [&] { return copyComposition(composition, temporary, index); });
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    rethrowWhenOutOfRoom(failure);
     copied = false;
   }
   if (copied) {
@@ -56,6 +65,7 @@ void copyOrRender(const Composition& composition, const std::filesystem::path& t
                    " encoded), sound encoded");
     return;
   } catch (const std::exception& refusal) {
+    rethrowWhenOutOfRoom(refusal);
     base::debugLog(std::string("export: the whole cut re-encoded, its picture not copied: ") + refusal.what());
   }
   attempt(temporary, [&] { renderComposition(composition, std::nullopt, temporary, index); });

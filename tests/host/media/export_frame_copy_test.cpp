@@ -9,9 +9,11 @@
 
 #include "host/media/export_render.h"
 #include "host/media/exporter.h"
+#include "host/linux/ff_error.h"
 #include "support/log_capture.h"
 #include "tests/host/media/media_fixtures.h"
 #include "tests/host/media/recorded_take.h"
+#include "tests/host/recorder/small_filesystem.h"
 
 namespace host {
 namespace {
@@ -181,6 +183,22 @@ TEST(FrameCopy, ReencodesTheWholeCutWhereItsPictureCannotBeCopied) {
         << testing::PrintToString(log.lines());
     EXPECT_EQ(media_fixtures::decodeErrors(out), "");
   }
+}
+
+TEST(FrameCopy, AFullDiskFailsTheExportWithoutTryingTheNextWay) {
+  const auto disk = testing_support::SmallFilesystem::mount(64 << 10);
+  if (!disk) GTEST_SKIP() << "no file system of the test's own can be mounted here";
+  ScratchFolder folder;
+  const auto take = recordedTake(folder, "take", {.seconds = 4, .pattern = "testsrc2"});
+  testing_support::LogCapture log;
+  try {
+    Exporter::exportCut(take, {{std::nullopt, 510, 3510}}, disk->path() / "cut.mp4", std::nullopt);
+    ADD_FAILURE() << "exported onto a full disk";
+  } catch (const ff::Error& failure) {
+    EXPECT_TRUE(failure.outOfRoom()) << failure.what();
+  }
+  EXPECT_FALSE(log.contains("re-encoded")) << testing::PrintToString(log.lines());
+  EXPECT_TRUE(std::filesystem::is_empty(disk->path()));
 }
 
 }  // namespace
