@@ -44,6 +44,11 @@ struct StreamInfo {
   int channels = 0;
   std::int64_t durationUs = 0;  // 0 when unknown
   std::shared_ptr<const AVCodecParameters> parameters;
+
+  // A timestamp of this stream in milliseconds.
+  double millisecondsAt(std::int64_t timestamp) const {
+    return static_cast<double>(timestamp) * 1000.0 * timeBase.num / timeBase.den;
+  }
 };
 
 // What a file holds, in the file's own stream order.

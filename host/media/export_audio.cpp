@@ -85,7 +85,7 @@ class AudioTimeline::SegmentReader {
   void align(const AVFrame& first) {
     aligned_ = true;
     const std::int64_t timestamp = first.best_effort_timestamp == AV_NOPTS_VALUE ? 0 : first.best_effort_timestamp;
-    const double firstMs = 1000.0 * timestamp * stream_.timeBase.num / stream_.timeBase.den;
+    const double firstMs = stream_.millisecondsAt(timestamp);
     const auto offset = static_cast<std::int64_t>(std::llround((startMs_ - firstMs) * kSamplesPerMs));
     if (offset >= 0) {
       toDrop_ = offset;

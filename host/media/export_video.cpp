@@ -74,8 +74,7 @@ class VideoTimeline::SegmentReader {
 
  private:
   double timeOf(const AVFrame& frame) const {
-    return static_cast<double>(frame.best_effort_timestamp) * 1000.0 * stream_.timeBase.num /
-           stream_.timeBase.den;
+    return stream_.millisecondsAt(frame.best_effort_timestamp);
   }
 
   // Decodes the next frame into pending_; false at the end of the stream.

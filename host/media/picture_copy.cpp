@@ -96,7 +96,7 @@ class PictureCopy::SpanReader {
   }
 
   double timeOf(const AVPacket& packet) const {
-    return static_cast<double>(packet.pts) * 1000.0 * stream_.timeBase.num / stream_.timeBase.den;
+    return stream_.millisecondsAt(packet.pts);
   }
 
   ff::Input input_;
