@@ -2,7 +2,11 @@
 
 #include <cstring>
 
+#include "base/strings.h"
+
 namespace base {
+
+Failure::Failure(const std::string& text) : std::runtime_error(withVisibleNuls(text)) {}
 
 ArgumentError::ArgumentError(const std::string& message)
     : Failure("Invalid argument(s): " + message) {}

@@ -8,10 +8,11 @@
 // its kind, because stores, screens and the control socket show exactly these texts.
 namespace base {
 
-// A failure with a fixed rendering; what() is the full text shown to the user.
+// A failure with a fixed rendering; what() is the full text shown to the user, a NUL in
+// it written as \u0000 so that the text does not end there.
 class Failure : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit Failure(const std::string& text);
 };
 
 // "Invalid argument(s): msg"

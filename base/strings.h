@@ -27,4 +27,8 @@ std::string toLowerCase(std::string_view text);
 // Whether `text` contains `needle` as bytes (both UTF-8).
 bool contains(std::string_view text, std::string_view needle);
 
+// `text` with every NUL written as "\u0000", for texts that travel as C strings (an
+// exception's what()), which would end at the first NUL.
+std::string withVisibleNuls(std::string_view text);
+
 }  // namespace base

@@ -49,4 +49,17 @@ bool contains(std::string_view text, std::string_view needle) {
   return text.find(needle) != std::string_view::npos;
 }
 
+std::string withVisibleNuls(std::string_view text) {
+  std::string visible;
+  visible.reserve(text.size());
+  for (const char c : text) {
+    if (c == '\0') {
+      visible += "\\u0000";
+    } else {
+      visible += c;
+    }
+  }
+  return visible;
+}
+
 }  // namespace base

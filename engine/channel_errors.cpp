@@ -1,6 +1,8 @@
 // The texts of channel failures, as the application side's runtime renders them.
 #include "engine/method_channel.h"
 
+#include "base/strings.h"
+
 namespace engine {
 
 namespace {
@@ -8,9 +10,10 @@ namespace {
 std::string describePlatformException(const std::string& code,
                                       const std::optional<std::string>& message,
                                       const Value& details) {
-  // The last part is the sender's stack trace, which this side never carries.
-  return "PlatformException(" + code + ", " + message.value_or("null") + ", " +
-         toRuntimeString(details) + ", null)";
+  // The last part is the sender's stack trace, which this side never carries. A NUL in the
+  // sender's texts is shown, not taken for the end of the text.
+  return base::withVisibleNuls("PlatformException(" + code + ", " + message.value_or("null") +
+                               ", " + toRuntimeString(details) + ", null)");
 }
 
 }  // namespace

@@ -7,6 +7,8 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "base/strings.h"
+
 namespace host::ff {
 
 void logErrorsOnly() { av_log_set_level(AV_LOG_ERROR); }
@@ -18,9 +20,10 @@ std::string errorText(int code) {
 }
 
 Error::Error(std::string_view operation, int code)
-    : std::runtime_error(std::string(operation) + ": " + errorText(code)), code_(code) {}
+    : std::runtime_error(base::withVisibleNuls(std::string(operation) + ": " + errorText(code))),
+      code_(code) {}
 
-Error::Error(const std::string& text) : std::runtime_error(text) {}
+Error::Error(const std::string& text) : std::runtime_error(base::withVisibleNuls(text)) {}
 
 bool Error::outOfRoom() const { return code_ == AVERROR(ENOSPC) || code_ == AVERROR(EDQUOT); }
 

@@ -7,7 +7,8 @@
 // FFmpeg return codes turned into exceptions right at the call.
 namespace host::ff {
 
-// A failed FFmpeg call; what() is "<operation>: <av_strerror text>".
+// A failed FFmpeg call; what() is "<operation>: <av_strerror text>", a NUL in it (of a
+// path, say) written as \u0000.
 class Error : public std::runtime_error {
  public:
   Error(std::string_view operation, int code);

@@ -35,6 +35,9 @@ TEST(Errors, RenderAsTheRuntimeDid) {
        "Cannot open file, path = '/tmp/x' (OS Error: No such file or directory)"},
       {FileError("Cannot read file", "a b", "custom reason"),
        "Cannot read file, path = 'a b' (OS Error: custom reason)"},
+      // A NUL from outside would end what() early; it is shown instead.
+      {StateError(std::string("kind=\0 title=\0\0. end", 20)),
+       "Bad state: kind=\\u0000 title=\\u0000\\u0000. end"},
   };
   for (const auto& [failure, expected] : cases) EXPECT_STREQ(failure.what(), expected);
 }
