@@ -7,7 +7,9 @@
 
 #include "base/errors.h"
 #include "base/json_fields.h"
+#include "base/media_times.h"
 #include "core/editor/storyboard_store.h"
+#include "core/model/media_times.h"
 
 namespace core {
 
@@ -26,12 +28,11 @@ std::string freeReuseId(const Sidecar& sidecar) {
   }
 }
 
-// The length of the segment's own media: its "sourceDurationMs" when it plays from another
-// take, else the take's.
-std::int64_t sourceDurationOf(const Segment& segment, const Sidecar& sidecar) {
-  const auto found = segment.extra.find(kSourceDurationKey);
-  if (found == segment.extra.end() || found->is_null()) return sidecar.durationMs;
-  return base::json_fields::requireInt(segment.extra, kSourceDurationKey);
+// The length of the segment's own media; a "sourceDurationMs" of another type fails with
+// the runtime's cast text.
+std::int64_t mediaLengthOf(const Segment& segment, const Sidecar& sidecar) {
+  const std::optional<std::int64_t> length = sourceDurationOf(segment, sidecar);
+  return length ? *length : base::json_fields::requireInt(segment.extra, kSourceDurationKey);
 }
 
 }  // namespace
@@ -152,11 +153,14 @@ void StoryboardStore::updateEdgeDrag(std::int64_t deltaMs) {
     highest = segment->sourceOutMs - kMinTrimmedSegmentMs;
   } else {
     lowest = segment->sourceInMs + kMinTrimmedSegmentMs;
-    highest = sourceDurationOf(*segment, sidecar());
+    highest = mediaLengthOf(*segment, sidecar());
   }
   // A segment already too short for the minimum where it lies keeps that edge.
   if (lowest > highest) return;
-  const std::int64_t moved = std::clamp(edgeMs + deltaMs, lowest, highest);
+  // A delta beyond any media's length moves the edge as far as it can go, and cannot
+  // overflow on the way.
+  const std::int64_t step = std::clamp(deltaMs, -base::kLongestMediaMs, base::kLongestMediaMs);
+  const std::int64_t moved = std::clamp(edgeMs + step, lowest, highest);
   if (moved == edgeMs) return;
   edgeMs = moved;
   markPlanChanged();

@@ -4,6 +4,7 @@
 #include "base/json_fields.h"
 #include "base/json_strict.h"
 #include "core/model/json_replay.h"
+#include "core/model/media_times.h"
 #include "core/model/sidecar_records.h"
 
 namespace core {
@@ -38,6 +39,7 @@ Sidecar SidecarDecoder::decode(const base::Json& document) {
 Sidecar SidecarDecoder::take() {
   // The parser stops at the end of the text; an empty or cut text never closes the root.
   if (!finished_) throw base::FormatException("Unexpected end of input");
+  holdTimesToMedia(sidecar_);
   return std::move(sidecar_);
 }
 
@@ -292,6 +294,10 @@ void SidecarDecoder::close() {
       return;
     case Role::media:
       sidecar_.file = jf::requireString(frame.members, "file");
+      // The system would end the name at the NUL and open another file than the one named.
+      if (sidecar_.file.find('\0') != std::string::npos) {
+        throw base::FormatException("The media file name holds a NUL character: " + sidecar_.file);
+      }
       sidecar_.durationMs = jf::requireInt(frame.members, "durationMs");
       hasMedia_ = true;
       return;

@@ -6,6 +6,7 @@
 
 #include "base/errors.h"
 #include "base/json.h"
+#include "base/media_times.h"
 #include "core/model/sidecar.h"
 
 namespace core {
@@ -252,6 +253,68 @@ TEST(SidecarFormatTest, NonStringInOrderReadsButListingOrWritingTheCutFails) {
   EXPECT_EQ(sidecar.orderFault, "type 'int' is not a subtype of type 'String' in type cast");
   EXPECT_EQ(sidecar.order, (std::vector<std::string>{"a", "b"}));
   EXPECT_THROW(sidecar.toJson(), base::TypeError);
+}
+
+// Times no editor makes: each is held to the media it names, and to a range where no
+// sum or scaling of it can overflow; times inside the media, or past its end by no more
+// than rounding makes, read back as they were.
+TEST(SidecarFormatTest, TimesAreHeldToTheMediaTheyName) {
+  const std::string max = "9223372036854775807";
+  const std::string min = "-9223372036854775808";
+  const Sidecar take = Sidecar::decode(R"({"media": {"file": "T.mp4", "durationMs": 6000},
+    "segments": [
+      {"id": "inside", "sourceInMs": 1000, "sourceOutMs": 6000},
+      {"id": "rounded", "sourceInMs": 5000, "sourceOutMs": 6040},
+      {"id": "straddling", "sourceInMs": 6500, "sourceOutMs": 7001},
+      {"id": "huge", "sourceInMs": 0, "sourceOutMs": )" + max + R"(},
+      {"id": "before", "sourceInMs": )" + min + R"(, "sourceOutMs": 3000},
+      {"id": "negative", "sourceInMs": -5000, "sourceOutMs": 6000},
+      {"id": "past", "sourceInMs": 1000000000, "sourceOutMs": 1000000001},
+      {"id": "reversed", "sourceInMs": 4000, "sourceOutMs": 2000},
+      {"id": "other", "sourceInMs": 0, "sourceOutMs": 1000000000,
+       "sourceFile": "O.mp4", "sourceDurationMs": 9000},
+      {"id": "unsaid", "sourceInMs": -1, "sourceOutMs": )" + max + R"(,
+       "sourceFile": "O.mp4", "sourceDurationMs": "long"}],
+    "transcript": {"cues": [{"segId": "huge", "startMs": )" + min + R"(, "endMs": )" + max + R"(, "text": "t"}]},
+    "chapters": [{"atMs": )" + max + R"(, "title": "c"}, {"atMs": -1, "title": "d"}]})");
+  struct Span {
+    std::int64_t in;
+    std::int64_t out;
+    bool operator==(const Span&) const = default;
+  };
+  std::vector<Span> spans;
+  for (const Segment& segment : take.segments) spans.push_back({segment.sourceInMs, segment.sourceOutMs});
+  EXPECT_EQ(spans, (std::vector<Span>{{1000, 6000},
+                                      {5000, 6040},
+                                      {6000, 6000},
+                                      {0, 6000},
+                                      {0, 3000},
+                                      {0, 6000},
+                                      {6000, 6000},
+                                      {4000, 2000},
+                                      {0, 9000},
+                                      {0, base::kLongestMediaMs}}));
+  EXPECT_EQ(take.cues.front().startMs, 0);
+  EXPECT_EQ(take.cues.front().endMs, base::kLongestMediaMs);
+  EXPECT_EQ(take.chapters.front().atMs, base::kLongestMediaMs);
+  EXPECT_EQ(take.chapters.back().atMs, 0);
+  EXPECT_EQ(take.segments.back().extra["sourceDurationMs"], "long") << "carried as it was";
+
+  const Sidecar huge = Sidecar::decode(R"({"media": {"file": "T.mp4", "durationMs": )" + max + R"(},
+    "segments": [{"id": "s", "sourceInMs": 0, "sourceOutMs": )" + max + "}]}");
+  EXPECT_EQ(huge.durationMs, base::kLongestMediaMs);
+  EXPECT_EQ(huge.segments.front().sourceOutMs, base::kLongestMediaMs);
+  EXPECT_EQ(Sidecar::decode(R"({"media": {"file": "T.mp4", "durationMs": -5}})").durationMs, 0);
+}
+
+TEST(SidecarFormatTest, AMediaFileNameWithANulIsRefusedAndShownEscaped) {
+  try {
+    Sidecar::decode(R"({"media": {"file": "good.mp4\u0000x", "durationMs": 1}})");
+    ADD_FAILURE() << "read succeeded";
+  } catch (const base::FormatException& failure) {
+    EXPECT_STREQ(failure.what(),
+                 "FormatException: The media file name holds a NUL character: good.mp4\\u0000x");
+  }
 }
 
 // Texts whose reading depends on the reader's own handling of the parser's events.
