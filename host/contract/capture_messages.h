@@ -72,6 +72,8 @@ inline std::string noAudioTrack(const std::string& path) {
 
 // Media files from outside.
 inline constexpr std::string_view kNotARegularFile = "not a regular file";
+// The system would take the name only up to the NUL, which names another file.
+inline constexpr std::string_view kNameHoldsNul = "the name holds a NUL character";
 inline std::string noAnswerWithin(std::chrono::milliseconds deadline) {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(deadline).count();
   return "the file did not answer within " + std::to_string(seconds) + " s";

@@ -50,6 +50,9 @@ namespace {
 // was checked is what is read.
 base::FileDescriptor openRegularFile(const std::filesystem::path& path) {
   const std::string operation = "Cannot open media file '" + path.string() + "'";
+  if (path.native().find('\0') != std::string::npos) {
+    throw Error(operation + ": " + std::string(messages::kNameHoldsNul));
+  }
   base::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) throw Error(operation, AVERROR(errno));
   struct stat info {};

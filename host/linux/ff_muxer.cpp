@@ -7,6 +7,7 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
+#include "host/contract/capture_messages.h"
 #include "host/linux/ff_error.h"
 
 namespace host::ff {
@@ -20,6 +21,9 @@ AVStream* newStream(AVFormatContext& context) {
 
 Muxer Muxer::create(const std::filesystem::path& path, const std::string& format,
                     Interleaving interleaving) {
+  if (path.native().find('\0') != std::string::npos) {
+    throw Error("Cannot create '" + path.string() + "': " + std::string(messages::kNameHoldsNul));
+  }
   const std::string url = "file:" + path.string();
   AVFormatContext* raw = nullptr;
   check(avformat_alloc_output_context2(&raw, nullptr, format.c_str(), url.c_str()),

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "base/media_times.h"
 #include "host/contract/capture_error.h"
 #include "host/contract/capture_messages.h"
 #include "host/contract/capture_services.h"
@@ -20,6 +21,16 @@ std::optional<MediaType> mediaTypeOf(ff::MediaKind kind) {
 }
 
 std::int64_t fileDurationMs(const ff::MediaInfo& file) { return file.durationUs / 1000; }
+
+// How far the file's media reaches, in milliseconds rounded up, so that a span ending on
+// the file's last, partial millisecond keeps it. A file that says nothing of its length,
+// in its container or its streams, may reach as far as any media.
+std::int64_t reachMs(const ff::MediaInfo& file) {
+  std::int64_t us = file.durationUs;
+  for (const ff::StreamInfo& stream : file.streams) us = std::max(us, stream.durationUs);
+  if (us <= 0) return base::kLongestMediaMs;
+  return std::min(base::kLongestMediaMs, us / 1000 + (us % 1000 != 0 ? 1 : 0));
+}
 
 }  // namespace
 
@@ -57,14 +68,20 @@ Composition Composition::ofWholeFiles(const std::vector<std::filesystem::path>& 
   return composition;
 }
 
-void Composition::append(std::shared_ptr<const ff::MediaInfo> file, std::int64_t inMs,
-                         std::int64_t outMs) {
+void Composition::append(std::shared_ptr<const ff::MediaInfo> file, std::int64_t askedInMs,
+                         std::int64_t askedOutMs) {
+  // A span reads only what its file holds: one that starts before the file or runs past
+  // its end keeps the part inside, so nothing reads on, or fills a picture, where the file
+  // has no more to give.
+  const std::int64_t reach = reachMs(*file);
+  const std::int64_t inMs = std::clamp<std::int64_t>(askedInMs, 0, reach);
+  const std::int64_t outMs = std::clamp<std::int64_t>(askedOutMs, 0, reach);
   std::map<MediaType, int> ordinals;
   for (const ff::StreamInfo& stream : file->streams) {
     const auto type = mediaTypeOf(stream.kind);
     if (!type) continue;  // data and timecode tracks take no ordinal
-    if (outMs < inMs) {
-      throw CaptureError(messages::reversedRange(file->path.string(), inMs, outMs));
+    if (askedOutMs < askedInMs) {
+      throw CaptureError(messages::reversedRange(file->path.string(), askedInMs, askedOutMs));
     }
     const TrackKey key{*type, ordinals[*type]++};
     auto track = std::find_if(tracks_.begin(), tracks_.end(),

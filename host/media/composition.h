@@ -70,8 +70,10 @@ struct PlacedSpan {
 class Composition {
  public:
   // Lays `spans` end to end; spans without `src` come from `source`. Each file is probed
-  // once however many spans use it. A file that cannot be opened or probed, or a reversed
-  // range of a file with tracks, fails the whole build (ff::Error, CaptureError).
+  // once however many spans use it. A span keeps only what lies inside its file (from 0 to
+  // the file's length), so a cut never reaches past its media. A file that cannot be opened
+  // or probed, or a reversed range of a file with tracks, fails the whole build
+  // (ff::Error, CaptureError).
   static Composition build(const std::filesystem::path& source, const std::vector<Span>& spans);
   // Whole files one after another, each from 0 to its own duration.
   static Composition ofWholeFiles(const std::vector<std::filesystem::path>& files);

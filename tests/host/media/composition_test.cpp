@@ -1,6 +1,8 @@
 #include <array>
 #include <fstream>
+#include <limits>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "host/contract/capture_error.h"
@@ -100,10 +102,41 @@ TEST(Composition, FailuresEndTheWholeBuild) {
   EXPECT_EQ(Exporter::buildComposition(take, {{std::nullopt, 0, 0}, {std::nullopt, 0, 300}}).durationMs(), 300);
 }
 
+TEST(Composition, SpansKeepOnlyWhatTheirFileHolds) {
+  ScratchFolder folder;
+  const auto take = makeClip(folder / "take.mp4", {.seconds = 2});
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  const Composition whole = Exporter::buildComposition(take, {{std::nullopt, 0, kMax}});
+  // The file's own length, rounded up to the millisecond: about the two seconds it holds.
+  const std::int64_t reach = whole.durationMs();
+  EXPECT_GE(reach, 2000);
+  EXPECT_LT(reach, 2100);
+
+  const Composition composition = Exporter::buildComposition(
+      take, {{std::nullopt, kMin, 500}, {std::nullopt, -5000, kMax}, {std::nullopt, 1'000'000'000, kMax},
+             {std::nullopt, 1500, 1'000'000'000}});
+  using Placements = std::vector<std::array<std::int64_t, 3>>;
+  for (const auto& track : composition.tracks()) {
+    EXPECT_EQ(placementsOf(track), (Placements{{0, 0, 500}, {500, 0, reach}, {500 + reach, 1500, reach}}))
+        << track.key.text();
+  }
+  EXPECT_EQ(composition.durationMs(), 500 + reach + reach - 1500);
+}
+
 TEST(Composition, PathsReachOnlyTheFileProtocol) {
   // Read as a file name relative to the working folder, never as a URL.
   EXPECT_THROW(Exporter::buildComposition("http://127.0.0.1:9/take.mp4", {{std::nullopt, 0, 500}}), ff::Error);
   EXPECT_THROW(Exporter::buildComposition("concat:/etc/passwd", {{std::nullopt, 0, 500}}), ff::Error);
+  // A name the system would end at its NUL, naming another file, is refused, the NUL shown.
+  ScratchFolder folder;
+  const auto take = makeClip(folder / "take.mp4", {.seconds = 1});
+  try {
+    Exporter::buildComposition(take.string() + std::string("\0x", 2), {{std::nullopt, 0, 500}});
+    ADD_FAILURE() << "the file before the NUL was opened";
+  } catch (const ff::Error& failure) {
+    EXPECT_THAT(failure.what(), testing::HasSubstr("take.mp4\\u0000x': the name holds a NUL character"));
+  }
 }
 
 }  // namespace
