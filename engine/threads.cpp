@@ -100,6 +100,10 @@ void runInBackground(std::function<void()> job) {
 
 int backgroundThreadCount() { return backgroundPool().maxThreadCount(); }
 
+void detail::leavePoolWhileWaiting() { backgroundPool().releaseThread(); }
+
+void detail::rejoinPool() { backgroundPool().reserveThread(); }
+
 void forEachIndex(std::size_t count, std::size_t indicesPerJob,
                   std::function<void(std::size_t index)> work) {
   detail::forEachIndex(count, indicesPerJob, std::move(work), &runInBackground);

@@ -22,6 +22,12 @@ namespace detail {
 // Hands a job to background threads: the pool itself, or a lane of it.
 using Submit = std::function<void(std::function<void()>)>;
 
+// A pool job that waits for something other than the pool's work lets the pool run
+// another job on a thread of its own meanwhile, and takes its place back when it goes on.
+// Call from a pool thread, in pairs.
+void leavePoolWhileWaiting();
+void rejoinPool();
+
 // engine::forEachIndex with its helper jobs handed to `helpers`.
 void forEachIndex(std::size_t count, std::size_t indicesPerJob,
                   std::function<void(std::size_t index)> work, const Submit& helpers);

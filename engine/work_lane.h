@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -21,6 +22,11 @@ class LaneQueue;
 // the pool's threads free, so work given to the pool directly (a recording's set-up and
 // stop) never waits behind lane work, however long its jobs stall.
 //
+// A long job that calls takeTurn() now and then runs in turns: once it has run for kTurn
+// while others of its lane wait, it gives its place to them and waits in line behind them
+// (holding its state, but not one of the lanes' threads), so jobs that come after it wait
+// for at most a turn, not for its end. At most `share` jobs of a lane wait that way.
+//
 // A copy is the same lane. Any thread; a lane lives on while a job of it waits or runs.
 class WorkLane {
  public:
@@ -40,6 +46,16 @@ class WorkLane {
   // engine::forEachIndex for a job of this lane: its helpers keep to the lane too.
   void forEachIndex(std::size_t count, std::size_t indicesPerJob,
                     std::function<void(std::size_t index)> work) const;
+
+  // How long a job runs before it gives its place to those that wait.
+  static constexpr std::chrono::milliseconds kTurn{1000};
+
+  // Called by a running job between steps of its work, on its own thread. Gives the job's
+  // place to the waiting jobs of its lane when it has had its turn (see above), and returns
+  // when its turn comes round again; returns at once on a thread that runs no lane job.
+  // False once the lanes have closed because the program is ending: the job should then
+  // end at once.
+  static bool takeTurn();
 
  private:
   detail::Submit submitter() const;

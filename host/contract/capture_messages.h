@@ -80,6 +80,8 @@ inline std::string noAnswerWithin(std::chrono::milliseconds deadline) {
 }
 
 // Export and joining of recording parts.
+// An export under way when the program ends; its temporary file is removed.
+inline constexpr std::string_view kExportStopped = "The export was stopped: the program is ending.";
 inline constexpr std::string_view kExportSessionUnavailable = "Export session unavailable.";
 inline constexpr std::string_view kExportFailed = "Export failed.";
 inline constexpr std::string_view kConcatFailed = "Concat failed.";

@@ -12,6 +12,7 @@ extern "C" {
 
 #include "host/linux/ff_error.h"
 #include "host/linux/ff_muxer.h"
+#include "host/media/export_checkpoint.h"
 #include "host/media/export_render.h"
 #include "host/media/stream_coding.h"
 
@@ -244,6 +245,7 @@ class SpanCopy {
       return std::all_of(cuts.begin(), cuts.end(), [&](const SegmentCut& cut) { return (cut.*enough)(); });
     };
     while (!satisfied() && input.read(*packet)) {
+      exportCheckpoint();
       for (std::size_t m = 0; m < members_.size(); ++m) {
         const TrackSegment& segment = *members_[m].segment;
         if (segment.streamIndex != packet->stream_index) continue;

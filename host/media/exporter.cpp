@@ -8,6 +8,7 @@
 #include "host/contract/capture_error.h"
 #include "host/contract/capture_messages.h"
 #include "host/linux/ff_error.h"
+#include "host/media/export_checkpoint.h"
 #include "host/media/export_copy.h"
 #include "host/media/export_frame_copy.h"
 #include "host/media/export_render.h"
@@ -34,23 +35,25 @@ auto attempt(const std::filesystem::path& temporary, Attempt&& run) {
 }
 
 // Called in a handler: a full disk fails every way alike, so the next way would only fail
-// again, more slowly.
-void rethrowWhenOutOfRoom(const std::exception& failure) {
+// again, more slowly; and an export stopped because the program ends tries no other way.
+void rethrowWhenNoWayCanSucceed(const std::exception& failure) {
   const auto* ffFailure = dynamic_cast<const ff::Error*>(&failure);
   if (ffFailure != nullptr && ffFailure->outOfRoom()) throw;
+  if (dynamic_cast<const ExportStopped*>(&failure) != nullptr) throw;
 }
 
 // The cheapest way that is exact: every sample copied (cuts on keyframes and sound
 // packets), else the picture copied frame by frame with the sound encoded anew, else the
 // whole cut re-encoded. A failed way leaves nothing behind and only its reason in the
-// log; the re-encode's failure is the one reported, or the first that found no room.
+// log; the re-encode's failure is the one reported, or the first that found no room or
+// was stopped.
 void copyOrRender(const Composition& composition, const std::filesystem::path& temporary,
                   IndexPlacement index) {
   bool copied = false;
   try {
     copied = attempt(temporary, [&] { return copyComposition(composition, temporary, index); });
   } catch (const std::exception& failure) {
-    rethrowWhenOutOfRoom(failure);
+    rethrowWhenNoWayCanSucceed(failure);
     copied = false;
   }
   if (copied) {
@@ -65,7 +68,7 @@ void copyOrRender(const Composition& composition, const std::filesystem::path& t
                    " encoded), sound encoded");
     return;
   } catch (const std::exception& refusal) {
-    rethrowWhenOutOfRoom(refusal);
+    rethrowWhenNoWayCanSucceed(refusal);
     base::debugLog(std::string("export: the whole cut re-encoded, its picture not copied: ") + refusal.what());
   }
   attempt(temporary, [&] { renderComposition(composition, std::nullopt, temporary, index); });

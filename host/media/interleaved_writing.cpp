@@ -7,6 +7,7 @@ extern "C" {
 }
 
 #include "host/linux/ff_muxer.h"
+#include "host/media/export_checkpoint.h"
 
 namespace host {
 namespace {
@@ -32,6 +33,7 @@ void writeInterleaved(ff::Muxer& muxer, std::vector<PacketStream> streams) {
       }
     }
     if (first == streams.size()) return;
+    exportCheckpoint();
     muxer.write(*heads[first], streams[first].streamIndex, streams[first].timeBase);
     heads[first] = streams[first].next();
   }

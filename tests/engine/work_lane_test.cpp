@@ -74,6 +74,34 @@ TEST(WorkLane, RunsAtMostItsShareAtOnceAndTheRestInTurn) {
   EXPECT_EQ(held.mostAtOnce(), 2);
 }
 
+// A long job that takes turns holds back the jobs after it for a turn, not until its end:
+// it rests while they run, and goes on after them. A job that gives no turns keeps its place.
+TEST(WorkLane, ALongJobThatTakesTurnsLetsTheJobsAfterItRun) {
+  const WorkLane lane(1);
+  std::atomic<bool> laterRan = false;
+  std::atomic<bool> longEnded = false;
+  std::atomic<bool> longStarted = false;
+  // Bounded, so that a lane that never lets the later job in fails the test instead of
+  // holding it.
+  lane.run([&] {
+    longStarted = true;
+    const auto giveUp = std::chrono::steady_clock::now() + 30 * WorkLane::kTurn;
+    while (!laterRan && std::chrono::steady_clock::now() < giveUp) {
+      EXPECT_TRUE(WorkLane::takeTurn());
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    longEnded = true;
+  });
+  ASSERT_TRUE(processEventsUntil([&] { return longStarted.load(); }));
+  lane.run([&] {
+    EXPECT_FALSE(longEnded) << "the later job waited for the long one's end";
+    laterRan = true;
+  });
+  EXPECT_TRUE(processEventsUntil([&] { return longEnded.load(); }, 40 * WorkLane::kTurn));
+  EXPECT_TRUE(laterRan);
+  EXPECT_TRUE(WorkLane::takeTurn()) << "outside a lane job: at once, while the lanes are open";
+}
+
 // A lane job that shares its work out keeps to the lane's share with its helpers.
 TEST(WorkLane, ForEachIndexHelpersKeepToTheLanesShare) {
   const WorkLane lane(2);
