@@ -223,9 +223,12 @@ QCoro::Task<std::optional<std::string>> StoryboardStore::exportShareFolder() {
 QCoro::Task<std::optional<std::string>> StoryboardStore::previewCut() {
   auto self = shared_from_this();
   auto steps = [this]() -> QCoro::Task<std::string> {
+    // Held while the host renders, so that a preview asked for meanwhile, here or in
+    // another instance, does not remove this one's file from under it.
+    const auto preview = temp_renders::RenderReservation::reserve(temp_renders::kPreviewPrefix,
+                                                                  clock_->now());
     temp_renders::removeRenders(temp_renders::kPreviewPrefix);
-    co_return co_await renderCut(
-        temp_renders::renderPath(temp_renders::kPreviewPrefix, clock_->now()));
+    co_return co_await renderCut(preview.path());
   };
   co_return co_await inHandoffFrame(std::move(steps));
 }
@@ -234,7 +237,9 @@ QCoro::Task<std::optional<std::string>> StoryboardStore::publishToDrive(DrivePub
   auto self = shared_from_this();
   auto steps = [this, publish = std::move(publish)]() -> QCoro::Task<std::string> {
     handoffWith(kPublishesKey, nullptr);  // the record must have a place before any upload
-    const std::string upload = temp_renders::renderPath(temp_renders::kDrivePrefix, clock_->now());
+    const auto reservation =
+        temp_renders::RenderReservation::reserve(temp_renders::kDrivePrefix, clock_->now());
+    const std::string& upload = reservation.path();
     const RemovedAtEnd removal(upload);
     co_await renderCut(upload);
     const std::string name =

@@ -365,6 +365,45 @@ TEST_F(StoryboardHandoffTest, APreviewRemovesOnlyEarlierPreviewsOfThePrivateFold
   EXPECT_EQ(handoffInFile(), "") << "a preview leaves no record";
 }
 
+// A preview asked for while another is still rendering spares that one's files (its
+// render and the host's temporary file of it); renders that are done go as before. Two
+// previews in the same millisecond get names of their own.
+TEST_F(StoryboardHandoffTest, APreviewSparesThePreviewsStillBeingRendered) {
+  auto editor = openWithClock();
+  auto control = openWithClock();
+  const fs::path privateFolder = core::temp_renders::folder();
+  touch((privateFolder / "brevanta-preview-5.mp4").string());  // done earlier
+
+  auto first = editor->previewCut();
+  auto firstCall = captureHost.expectCall("export");
+  ASSERT_TRUE(firstCall);
+  const fs::path firstPath = outPathOf(*firstCall);
+  const fs::path firstPart = privateFolder / ("." + firstPath.filename().string() + ".part");
+  touch(firstPart.string());  // the host is writing it
+
+  auto second = control->previewCut();
+  auto secondCall = captureHost.expectCall("export");
+  ASSERT_TRUE(secondCall);
+  EXPECT_NE(outPathOf(*secondCall), firstPath.string());
+  EXPECT_TRUE(fs::exists(firstPart)) << "removed while it was being written";
+  EXPECT_FALSE(fs::exists(privateFolder / "brevanta-preview-5.mp4"));
+
+  fs::rename(firstPart, firstPath);
+  firstCall->result.success(Value(firstPath.string()));
+  touch(outPathOf(*secondCall));
+  secondCall->result.success(Value(outPathOf(*secondCall)));
+  EXPECT_EQ(runTask(std::move(first)), firstPath.string());
+  EXPECT_EQ(runTask(std::move(second)), outPathOf(*secondCall));
+  EXPECT_TRUE(fs::exists(firstPath));
+
+  // Once done, both go with the next preview; no lock file is left behind.
+  auto third = editor->previewCut();
+  answerExport();
+  const auto path = runTask(std::move(third));
+  ASSERT_TRUE(path);
+  EXPECT_THAT(namesIn(privateFolder), ElementsAre(fs::path(*path).filename().string()));
+}
+
 class DrivePublishTest : public StoryboardHandoffTest {
  protected:
   struct Upload {

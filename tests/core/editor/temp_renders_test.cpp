@@ -1,5 +1,7 @@
 #include "core/editor/temp_renders.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,14 +10,19 @@
 #include <fstream>
 #include <string>
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "support/environment_variable.h"
+#include "support/run_task.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using core::temp_renders::kPreviewPrefix;
+using core::temp_renders::removeRenders;
+using core::temp_renders::RenderReservation;
 
 mode_t modeOf(const fs::path& path) {
   struct stat info {};
@@ -39,10 +46,50 @@ TEST_F(TempRendersTest, MakesAFolderOnlyItsOwnerCanEnter) {
   EXPECT_EQ(folder, usual());
   EXPECT_EQ(modeOf(folder), 0700u);
   EXPECT_EQ(core::temp_renders::folder(), folder) << "the same folder on every call";
-  EXPECT_EQ(core::temp_renders::renderPath(core::temp_renders::kPreviewPrefix,
-                                           std::chrono::system_clock::time_point(
-                                               std::chrono::milliseconds(1234))),
+}
+
+TEST_F(TempRendersTest, AReservedNameIsNotGivenTwiceAndItsLockGoesWithIt) {
+  const std::chrono::system_clock::time_point at{std::chrono::milliseconds(1234)};
+  const fs::path folder = core::temp_renders::folder();
+  {
+    const auto held = RenderReservation::reserve(kPreviewPrefix, at);
+    EXPECT_EQ(held.path(), (folder / "brevanta-preview-1234.mp4").string());
+    EXPECT_EQ(RenderReservation::reserve(kPreviewPrefix, at).path(),
+              (folder / "brevanta-preview-1235.mp4").string());
+  }
+  EXPECT_TRUE(fs::is_empty(folder));
+  EXPECT_EQ(RenderReservation::reserve(kPreviewPrefix, at).path(),
             (folder / "brevanta-preview-1234.mp4").string());
+}
+
+// Another instance of the program holds its render's lock file from its own process.
+TEST_F(TempRendersTest, RendersThatAnotherInstanceIsWritingAreSpared) {
+  const fs::path folder = core::temp_renders::folder();
+  const fs::path render = folder / "brevanta-preview-77.mp4";
+  const fs::path part = folder / ".brevanta-preview-77.mp4.part";
+  std::ofstream(part) << "x";
+  std::ofstream(folder / "brevanta-preview-76.mp4") << "x";
+  QProcess instance;
+  instance.start("sh", {"-c", R"(exec 9>>"$0" && flock 9 && exec sleep 60)",
+                        QString::fromStdString(render.string() + ".lock")});
+  ASSERT_TRUE(instance.waitForStarted());
+  // Held once a lock of our own on the file is refused.
+  ASSERT_TRUE(testing_support::processEventsUntil([&] {
+    const int fd = ::open((render.string() + ".lock").c_str(), O_RDONLY | O_CLOEXEC);
+    const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    if (fd >= 0) ::close(fd);
+    return held;
+  }));
+
+  removeRenders(kPreviewPrefix);
+  EXPECT_TRUE(fs::exists(part));
+  EXPECT_FALSE(fs::exists(folder / "brevanta-preview-76.mp4"));
+
+  instance.kill();
+  instance.waitForFinished();
+  std::ofstream(render) << "x";
+  removeRenders(kPreviewPrefix);
+  EXPECT_TRUE(fs::is_empty(folder)) << "the render, its temporary file and its lock go once free";
 }
 
 TEST_F(TempRendersTest, AFolderThatOthersCanEnterOrALinkIsNeverUsed) {
@@ -71,7 +118,7 @@ TEST_F(TempRendersTest, RemovesOnlyFilesNamedWithThePrefixInsideTheFolder) {
   fs::create_directory(folder / "brevanta-preview-folder");
   std::ofstream(temp() / "brevanta-preview-9.mp4") << "x";
 
-  core::temp_renders::removeRenders(core::temp_renders::kPreviewPrefix);
+  removeRenders(kPreviewPrefix);
   EXPECT_FALSE(fs::exists(folder / "brevanta-preview-1.mp4"));
   EXPECT_FALSE(fs::exists(folder / "old-brevanta-preview-2.mp4"));
   EXPECT_TRUE(fs::exists(folder / "brevanta-drive-3.mp4"));
