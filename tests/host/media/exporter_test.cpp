@@ -1,5 +1,7 @@
 #include <array>
+#include <cstdint>
 #include <fstream>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -185,6 +187,32 @@ TEST(Export, SpansStayInStepAcrossGapsOfPictureAndSound) {
   EXPECT_LT(loudness(samples, 6.02, 6.95), 0.003) << "the quiet span is silent, from its first picture";
   EXPECT_GT(loudness(samples, 7.02, 7.1), 0.03) << "the last span's sound starts with its picture";
   EXPECT_NEAR(samples.size() / 48000.0, 9.0, 0.03);
+}
+
+// Spans reaching before or far past their file export what the file holds, on every way
+// of writing a cut (copied, copied from keyframes, drawn with a look), and nothing more.
+TEST(Export, SpansBeyondTheirFileExportOnlyWhatItHolds) {
+  ScratchFolder folder;
+  const auto take = makeClip(folder / "take.mp4", {.seconds = 2});
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  const std::optional<Look> look = Look::from(engine::ValueMap{{"ground", "#102030"}});
+  struct Case {
+    const char* name;
+    std::vector<Span> spans;
+    std::optional<Look> look;
+    double seconds;
+  };
+  const Case cases[] = {
+      {"copied", {{std::nullopt, 0, kMax}}, std::nullopt, 2.0},
+      {"from keyframes", {{std::nullopt, kMin, 500}, {std::nullopt, 1000, 1'000'000'000}}, std::nullopt, 1.5},
+      {"with a look", {{std::nullopt, -5000, kMax}}, look, 2.0},
+  };
+  for (const Case& c : cases) {
+    const auto out = folder / (std::string(c.name) + ".mp4");
+    Exporter::exportCut(take, c.spans, out, c.look);
+    EXPECT_NEAR(durationOf(out), c.seconds, 0.05) << c.name;
+  }
 }
 
 TEST(Export, AnEmptySpanBringsNoTrack) {
