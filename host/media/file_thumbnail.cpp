@@ -20,6 +20,7 @@ extern "C" {
 #include "host/contract/capture_messages.h"
 #include "host/linux/ff_decoder.h"
 #include "host/linux/ff_error.h"
+#include "host/linux/ff_image.h"
 #include "host/linux/ff_input.h"
 #include "host/media/thumbnail_png.h"
 
@@ -106,7 +107,8 @@ QImage toImage(const AVFrame& frame, const QSize& size) {
                                       size.height(), AV_PIX_FMT_BGRA, SWS_AREA, nullptr, nullptr,
                                       nullptr));
   if (!scaler) throw ff::Error("Cannot convert the frame's pixel format");
-  QImage image(size, QImage::Format_RGB32);
+  // Not a plain QImage: swscale writes past the last pixel of rows of most widths.
+  QImage image = ff::paddedImage(size);
   if (image.isNull()) throw CaptureError(std::string(messages::kCouldNotEncodeThumbnail));
   std::uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
   const int strides[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};

@@ -72,6 +72,38 @@ TEST_F(FileThumbnails, FrameShowingAtTheTimeScaledDownNeverUp) {
   EXPECT_EQ(late.message, "No frame at 5000 ms in '" + take.string() + "'.");
 }
 
+TEST_F(FileThumbnails, OddAndSmallWidthsFromTheirOwnSizeAndScaledDown) {
+  // Widths that are no multiple of the converters' vector step, taken at the take's own size
+  // (where the pixel format is only converted) and scaled down from a wider take.
+  const auto take = [&](int width, int height) {
+    const auto path = folder / ("take-" + std::to_string(width) + "x" + std::to_string(height) + ".mkv");
+    media_fixtures::ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=64x64:r=30:d=0.2", "-vf",
+                            "scale=" + std::to_string(width) + ":" + std::to_string(height) + ",format=yuv420p",
+                            "-c:v", "ffv1", path.string()});
+    return path;
+  };
+  const auto wide = take(641, 361);
+  const struct {
+    std::filesystem::path path;
+    std::int64_t maxWidth;
+    QSize size;
+  } cases[] = {
+      {take(1, 1), 480, {1, 1}},         {take(17, 9), 480, {17, 9}},
+      {take(298, 200), 480, {298, 200}}, {take(299, 200), 480, {299, 200}},
+      {take(300, 200), 480, {300, 200}}, {take(301, 200), 480, {301, 200}},
+      {take(302, 200), 480, {302, 200}}, {wide, 641, {641, 361}},
+      {wide, 1, {1, 1}},                 {wide, 17, {17, 10}},
+      {wide, 298, {298, 168}},           {wide, 299, {299, 168}},
+      {wide, 300, {300, 169}},           {wide, 301, {301, 170}},
+      {wide, 302, {302, 170}},           {wide, 480, {480, 270}},
+  };
+  for (const auto& c : cases) {
+    const QImage frame = image(c.path, 0, c.maxWidth);
+    EXPECT_EQ(frame.size(), c.size) << c.path << " at " << c.maxWidth;
+    EXPECT_TRUE(isColour(frame, Qt::red)) << c.path << " at " << c.maxWidth;
+  }
+}
+
 TEST_F(FileThumbnails, AcrossAGapTheFrameStillOnScreenWins) {
   // Two frames only: red at 0 s and blue at 2 s, as a recording of a still screen has.
   const auto take = folder / "gap.mp4";
