@@ -19,14 +19,19 @@ class PictureScaler {
  public:
   explicit PictureScaler(PixelSize frame) : frame_(frame) {}
 
-  // Writes `picture` into `into`, a writable yuv420p picture of the frame's size. Throws
-  // ff::Error.
+  // Writes `picture` into `into`, a writable yuv420p picture of the frame's size that
+  // FFmpeg allocated (av_frame_get_buffer). Throws ff::Error.
   void scale(const ScreenPicture& picture, AVFrame& into);
 
  private:
+  // A fitted picture is scaled into a frame of its own first: swscale writes past the last
+  // pixel of a row, which in `into` would land on the black beside the picture.
+  void fitInto(const PixelRect& place, AVFrame& into);
+
   const PixelSize frame_;
   std::optional<PixelSize> filling_;  // the size of the first picture
   ff::ScalerPtr scaler_;              // kept while the pictures' size stays
+  ff::FramePtr fitted_;               // a fitted picture, kept while its size stays
 };
 
 }  // namespace host
