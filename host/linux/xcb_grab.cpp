@@ -10,6 +10,7 @@
 
 #include "host/contract/capture_error.h"
 #include "host/contract/capture_messages.h"
+#include "host/linux/ff_image.h"
 #include "host/linux/xcb_connection.h"
 
 namespace host::xcb {
@@ -56,7 +57,8 @@ QImage grabPlain(xcb_connection_t* c, std::uint32_t drawable, const QRect& area)
   if (static_cast<std::size_t>(xcb_get_image_data_length(reply.get())) < bytesOf(area)) {
     throw CaptureError(std::string(messages::kUnsupportedScreenFormat));
   }
-  QImage image(area.size(), QImage::Format_RGB32);
+  QImage image = ff::paddedImage(area.size());
+  if (image.isNull()) throw CaptureError(messages::screenGrabFailed(0));
   const auto rowBytes = static_cast<std::size_t>(area.width()) * kBytesPerPixel;
   for (int row = 0; row < area.height(); ++row) {
     std::memcpy(image.scanLine(row), xcb_get_image_data(reply.get()) + row * rowBytes, rowBytes);
@@ -132,9 +134,10 @@ PixelView ImageReader::read(std::uint32_t drawable, const QRect& area) {
     checkPixelFormat(c, drawable);
     checkedDrawable_ = drawable;
   }
-  if (sharedMemory_ && (!segment_ || segment_->bytes() < bytesOf(area))) {
+  const std::size_t readable = bytesOf(area) + ff::kReadPadding;
+  if (sharedMemory_ && (!segment_ || segment_->bytes() < readable)) {
     segment_.reset();
-    segment_ = Segment::attach(c, bytesOf(area));
+    segment_ = Segment::attach(c, readable);
     sharedMemory_ = segment_ != nullptr;
   }
   if (segment_ && segment_->getImage(drawable, area)) {

@@ -13,7 +13,8 @@ class Connection;
 // The root window's rectangle: the whole screen, in root-window pixels.
 QRect screenArea(const Connection& connection);
 
-// Pixels as QImage::Format_RGB32 lays them out (blue, green, red, unused), borrowed.
+// Pixels as QImage::Format_RGB32 lays them out (blue, green, red, unused), borrowed, and
+// followed by ff::kReadPadding bytes that FFmpeg's converters may read.
 struct PixelView {
   std::uint8_t* data = nullptr;
   int bytesPerLine = 0;

@@ -24,6 +24,9 @@ class ScreenGrabber final : public ScreenSource {
     const int result = av_read_frame(input_.get(), packet_.get());
     if (result == AVERROR(EAGAIN)) return std::nullopt;  // nothing grabbed in this interval
     ff::check(result, "Cannot capture the screen");
+    // The grabber pads its pictures only when it reads them through shared memory; growing
+    // by nothing copies one that lacks the padding into memory that has it.
+    ff::check(av_grow_packet(packet_.get(), 0), "Cannot read the screen's pictures");
     const AVCodecParameters& source = *input_->streams[0]->codecpar;
     const auto format = static_cast<AVPixelFormat>(source.format);
     // A short grab (the window shrank) is passed over; the next interval brings another.

@@ -13,6 +13,7 @@ namespace host {
 
 // One grab, borrowed from its source until the next.
 struct ScreenPicture {
+  // Followed by ff::kReadPadding bytes that may be read: swscale reads past the end.
   const std::uint8_t* pixels = nullptr;
   int bytesPerLine = 0;
   int width = 0;   // pixels
