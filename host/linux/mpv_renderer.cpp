@@ -1,33 +1,11 @@
 #include "host/linux/mpv_renderer.h"
 
-#include <bit>
-#include <cstdlib>
-
 #include <mpv/render.h>
 
+#include "host/linux/ff_image.h"
 #include "host/linux/mpv_client.h"
 
 namespace host::mpv {
-
-namespace {
-
-// "bgr0" is QImage::Format_RGB32 only in little-endian memory.
-static_assert(std::endian::native == std::endian::little);
-
-// libmpv converts fastest into surfaces whose rows start on 64-byte boundaries.
-constexpr std::size_t kRowAlignment = 64;
-
-// An RGB32 image over memory with 64-byte aligned rows, freed with the image.
-QImage alignedImage(QSize size) {
-  const std::size_t stride =
-      (static_cast<std::size_t>(size.width()) * 4 + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
-  void* pixels = std::aligned_alloc(kRowAlignment, stride * static_cast<std::size_t>(size.height()));
-  if (pixels == nullptr) return {};
-  return QImage(static_cast<uchar*>(pixels), size.width(), size.height(),
-                static_cast<qsizetype>(stride), QImage::Format_RGB32, std::free, pixels);
-}
-
-}  // namespace
 
 void RenderContextDeleter::operator()(mpv_render_context* context) const noexcept {
   mpv_render_context_free(context);
@@ -101,7 +79,8 @@ void SoftwareRenderer::draw(QSize size, std::uint64_t generation) {
     mpv_render_context_render(context_.get(), parameters);
     return;
   }
-  QImage frame = alignedImage(size);
+  // libmpv converts with swscale, straight into the frame where its rows are aligned.
+  QImage frame = ff::paddedImage(size);
   if (frame.isNull()) return;
   int dimensions[2] = {size.width(), size.height()};
   char format[] = "bgr0";  // QImage::Format_RGB32 in little-endian memory order

@@ -64,6 +64,24 @@ TEST(PlayerView, ViewsShowTheSharedPictureFittedOnBlack) {
   }));
 }
 
+// The picture is drawn at the view's size, whatever its width: sizes that are no multiple
+// of the converters' vector step included.
+TEST(PlayerView, OddAndSmallSizesShowThePicture) {
+  ScratchFolder folder;
+  PlayerHarness player;
+  const auto take = makeClip(folder / "take.mp4", {.seconds = 1, .color = "red"});
+  ASSERT_TRUE(player.load(take, {span(0, 1000)}).code.empty());
+  player.call("seek", engine::ValueMap{{"ms", 500}});
+  auto view = makeView(player, QSize(160, 120));
+  for (const QSize size : {QSize(1, 1), QSize(17, 9), QSize(298, 200), QSize(299, 200), QSize(300, 200),
+                           QSize(301, 200), QSize(302, 200), QSize(641, 361)}) {
+    view->resize(size);
+    EXPECT_TRUE(testing_support::processEventsUntil(
+        [&] { return isRed(colourAt(*view, size.width() / 2, size.height() / 2)); }))
+        << size.width() << "x" << size.height();
+  }
+}
+
 TEST(PlayerView, AViewOutlivesThePlayerAsABlackView) {
   ScratchFolder folder;
   auto player = std::make_unique<PlayerHarness>();
