@@ -7,6 +7,7 @@
 #include <latch>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -15,6 +16,7 @@
 
 #include "base/errors.h"
 #include "base/log.h"
+#include "engine/allocator.h"
 
 namespace engine {
 
@@ -71,6 +73,9 @@ class SharedIndices {
   std::exception_ptr failure_;
 };
 
+// Jobs handed to the pool that have not ended yet, waiting or running.
+std::atomic<int> unfinishedJobs{0};
+
 void runGuarded(const std::function<void()>& fn, const char* where) noexcept {
   try {
     fn();
@@ -95,7 +100,14 @@ void postToMain(std::function<void()> fn) {
 }
 
 void runInBackground(std::function<void()> job) {
-  backgroundPool().start([job = std::move(job)] { runGuarded(job, "background job"); });
+  unfinishedJobs.fetch_add(1);
+  backgroundPool().start([job = std::move(job)]() mutable {
+    // The job ends with what it holds, before the memory is given back.
+    runGuarded(std::exchange(job, nullptr), "background job");
+    // The last job of a burst gives back what the burst freed, on its own thread, so the
+    // main loop never waits for it.
+    if (unfinishedJobs.fetch_sub(1) == 1) releaseFreedMemory();
+  });
 }
 
 int backgroundThreadCount() { return backgroundPool().maxThreadCount(); }

@@ -16,6 +16,8 @@ void postToMain(std::function<void()> fn);
 
 // Runs `job` on the bounded background pool: as many threads as cores, at least two, one
 // of which work lanes never take (engine/work_lane.h).
+// When the pool's last unfinished job ends, the memory freed meanwhile goes back to the
+// system (engine::releaseFreedMemory).
 void runInBackground(std::function<void()> job);
 
 // The pool's number of threads.

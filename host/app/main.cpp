@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "engine/allocator.h"
 #include "host/app/app_shell.h"
 #include "host/app/main_window.h"
 #include "host/app/single_instance.h"
 #include "host/app/system_services.h"
 
 int main(int argc, char** argv) {
+  engine::mapLargeBlocksApart();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Brevanta"));
 
