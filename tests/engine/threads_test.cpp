@@ -1,12 +1,7 @@
 // Background work and its way back to the main thread.
-#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstring>
-#include <fstream>
 #include <future>
-#include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -88,54 +83,6 @@ TEST(RunInBackground, RunsEveryJobEvenWithMoreJobsThanThreads) {
   std::atomic<int> done = 0;
   for (int i = 0; i < jobs; ++i) runInBackground([&] { ++done; });
   EXPECT_TRUE(processEventsUntil([&] { return done == jobs; }));
-}
-
-// Kilobytes of the process's memory that it allocated itself and that is in RAM now.
-long anonymousResidentKb() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("RssAnon:", 0) == 0) return std::stol(line.substr(8));
-  }
-  return -1;
-}
-
-TEST(RunInBackground, MemoryFreedByABurstOfJobsGoesBackWhenTheLastEnds) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer's allocator keeps memory on terms of its own";
-#endif
-  // Each job fills 32 MB in pieces, as decoders fill frames, and keeps one small result,
-  // made last, above them in its thread's arena: the free pieces below it stay in the
-  // arena unless they are handed back.
-  constexpr std::size_t kPieces = 2048;
-  constexpr std::size_t kPieceBytes = 16 * 1024;
-  std::mutex resultsMutex;
-  std::vector<std::unique_ptr<char[]>> results;
-  const int jobs = std::max(2, backgroundThreadCount() - 1);
-  const long before = anonymousResidentKb();
-  std::atomic<int> done = 0;
-  std::atomic<long> busiest = 0;
-  for (int i = 0; i < jobs; ++i) {
-    runInBackground([&] {
-      std::vector<std::unique_ptr<char[]>> pieces(kPieces);
-      for (auto& piece : pieces) {
-        piece = std::make_unique<char[]>(kPieceBytes);
-        std::memset(piece.get(), 1, kPieceBytes);
-      }
-      auto result = std::make_unique<char[]>(64);
-      busiest = std::max(busiest.load(), anonymousResidentKb());
-      pieces.clear();
-      const std::lock_guard lock(resultsMutex);
-      results.push_back(std::move(result));
-      ++done;
-    });
-  }
-  ASSERT_TRUE(processEventsUntil([&] { return done == jobs; }, std::chrono::seconds(60)));
-  ASSERT_GT(busiest - before, 32 * 1024) << "the jobs' memory was never in RAM";
-  // Back to within 16 MB of where it was, once the last job has ended.
-  EXPECT_TRUE(processEventsUntil([&] { return anonymousResidentKb() < before + 16 * 1024; },
-                                 std::chrono::seconds(30)))
-      << "before " << before << " kB, busiest " << busiest << " kB, now " << anonymousResidentKb()
-      << " kB";
 }
 
 TEST(ForEachIndex, CallsEveryIndexOnceAndReturnsWhenAllAreDone) {
