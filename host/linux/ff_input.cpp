@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -99,6 +100,12 @@ int audioFrameSize(AVStream& stream) {
       0, av_rescale_q(step, stream.time_base, AVRational{1, stream.codecpar->sample_rate})));
 }
 
+// The MP4 demuxer indexes every sample of a file it can seek in, fragments included,
+// when it opens it; other demuxers index keyframes, or nothing until they have read.
+bool indexesEverySample(const AVFormatContext& context) {
+  return std::strstr(context.iformat->name, "mp4") != nullptr;
+}
+
 std::shared_ptr<const MediaInfo> describe(const AVFormatContext& context,
                                           const std::filesystem::path& path) {
   auto info = std::make_shared<MediaInfo>();
@@ -124,6 +131,8 @@ std::shared_ptr<const MediaInfo> describe(const AVFormatContext& context,
       entry.channels = codec.ch_layout.nb_channels;
     }
     entry.durationUs = toMicroseconds(stream.duration, stream.time_base);
+    entry.empty = indexesEverySample(context) &&
+                  avformat_index_get_entries_count(context.streams[i]) == 0;
     CodecParametersPtr parameters = copyParameters(codec);
     if (entry.kind == MediaKind::audio && parameters->frame_size <= 0) {
       parameters->frame_size = audioFrameSize(*context.streams[i]);

@@ -43,6 +43,10 @@ struct StreamInfo {
   int sampleRate = 0;      // Hz, audio only
   int channels = 0;
   std::int64_t durationUs = 0;  // 0 when unknown
+  // Known to hold nothing: the file's index, which lists every sample (as an MP4's
+  // does), lists none of this stream. A part that ended before its sound came has such
+  // a sound track.
+  bool empty = false;
   std::shared_ptr<const AVCodecParameters> parameters;
 
   // A timestamp of this stream in milliseconds.

@@ -84,6 +84,8 @@ void Composition::append(std::shared_ptr<const ff::MediaInfo> file, std::int64_t
       throw CaptureError(messages::reversedRange(file->path.string(), askedInMs, askedOutMs));
     }
     const TrackKey key{*type, ordinals[*type]++};
+    // A stream with nothing in it leaves a gap, as a file without the track does.
+    if (stream.empty) continue;
     auto track = std::find_if(tracks_.begin(), tracks_.end(),
                               [&](const CompositionTrack& t) { return t.key == key; });
     if (track == tracks_.end()) track = tracks_.insert(tracks_.end(), CompositionTrack{key, {}});

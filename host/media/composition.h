@@ -50,7 +50,8 @@ struct TrackSegment {
   const ff::StreamInfo& stream() const { return file->streams[streamIndex]; }
 };
 
-// Segments in timeline order; a span whose file lacks this track leaves a gap.
+// Segments in timeline order; a span whose file lacks this track, or holds nothing in it,
+// leaves a gap.
 struct CompositionTrack {
   TrackKey key;
   std::vector<TrackSegment> segments;

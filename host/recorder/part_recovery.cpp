@@ -40,7 +40,7 @@ std::optional<RecoveredTake> recoverTake(const fs::path& take,
                    "' kept: a file is already at the take's path");
     return std::nullopt;
   }
-  std::vector<fs::path> pictured, empty;
+  std::vector<fs::path> playable, empty;
   std::vector<std::int64_t> durationsMs;
   PixelSize size;
   for (const auto& [number, part] : numbered) {
@@ -53,7 +53,7 @@ std::optional<RecoveredTake> recoverTake(const fs::path& take,
       case PartContent::missing: break;
       case PartContent::playable: {
         const auto info = ff::probe(part);
-        pictured.push_back(part);
+        playable.push_back(part);
         durationsMs.push_back(info->durationUs / 1000);
         for (const ff::StreamInfo& stream : info->streams) {
           if (stream.kind == ff::MediaKind::video && size == PixelSize{}) {
@@ -65,10 +65,10 @@ std::optional<RecoveredTake> recoverTake(const fs::path& take,
     }
   }
   for (const fs::path& part : empty) fs::remove(part, error);  // nothing in them to keep
-  if (pictured.empty()) return std::nullopt;
+  if (playable.empty()) return std::nullopt;
   std::int64_t totalMs = 0;
   for (const std::int64_t ms : durationsMs) totalMs += ms;
-  return RecoveredTake{settleTake(pictured, take, double(totalMs) / 1000.0, size, join),
+  return RecoveredTake{settleTake(playable, take, double(totalMs) / 1000.0, size, join),
                        std::move(durationsMs)};
 }
 

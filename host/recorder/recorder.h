@@ -55,8 +55,8 @@ class Recorder final : public Recording, public std::enable_shared_from_this<Rec
   // earlier write failure, throws and leaves the recording paused.
   void resume() override;
   // Ends capture, waits for the parts (at most kPartFinishTimeout after capture ended),
-  // then joins those that hold a picture into the take file. An error reported by capture
-  // fails it and leaves every part on disk; a write failure does not.
+  // then joins those that hold a picture or sound into the take file. An error reported by
+  // capture fails it and leaves every part on disk; a write failure does not.
   QCoro::Task<RecordingResult> stop() override;
   void setWriteFailureHandler(std::function<void(const std::string&)> handler) override;
 

@@ -16,9 +16,9 @@ namespace host {
 using JoinParts = std::function<void(const std::vector<std::filesystem::path>& parts,
                                      const std::filesystem::path& target)>;
 
-// The parts that hold a picture become `target`, each cut back to its last complete
-// fragment when it ends in a torn one; parts without a picture are removed first (a part
-// that is not recognisably ours is kept, so that its failure shows). One part is moved
+// The parts that hold a picture or sound become `target`, each cut back to its last
+// complete fragment when it ends in a torn one; parts without either are removed first (a
+// part that is not recognisably ours is kept, so that its failure shows). One part is moved
 // there (replacing `target`; a failed move leaves it where it was, base::FileError);
 // several are joined and then removed (a failed join leaves every part on disk). None left
 // → CaptureError "Recording file was not written.". Several for whose join the disk has

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <system_error>
 #include <vector>
 
@@ -24,21 +25,27 @@ namespace {
 constexpr std::string_view kPartInfix = ".recording-part-";
 constexpr std::string_view kPartExtension = ".mp4";
 
-// The H.264 stream of an MP4, which every part of ours has from its header on.
-const ff::StreamInfo* ourVideoStream(const ff::Input& input) {
-  if (std::strstr(input.context()->iformat->name, "mp4") == nullptr) return nullptr;
-  for (const ff::StreamInfo& stream : input.info()->streams) {
-    if (stream.kind == ff::MediaKind::video && stream.parameters->codec_id == AV_CODEC_ID_H264) {
-      return &stream;
-    }
-  }
-  return nullptr;
+// An MP4 with an H.264 stream, which every part of ours has from its header on.
+bool looksLikeOurs(const ff::Input& input) {
+  if (std::strstr(input.context()->iformat->name, "mp4") == nullptr) return false;
+  return std::any_of(input.info()->streams.begin(), input.info()->streams.end(),
+                     [](const ff::StreamInfo& stream) {
+                       return stream.kind == ff::MediaKind::video &&
+                              stream.parameters->codec_id == AV_CODEC_ID_H264;
+                     });
 }
 
-bool decodesAPicture(ff::Input& input, const ff::StreamInfo& stream) {
-  input.selectStreams({stream.index});
-  // One thread: frame threads would hold the first picture back until more packets came.
-  ff::Decoder decoder = ff::Decoder::open(stream, 1);
+// Whether a picture or a sound of the part decodes; stops at the first that does.
+bool decodesAnything(ff::Input& input) {
+  std::map<int, ff::Decoder> decoders;
+  std::vector<int> selected;
+  for (const ff::StreamInfo& stream : input.info()->streams) {
+    if (stream.kind == ff::MediaKind::other || stream.empty) continue;
+    // One thread: frame threads would hold the first picture back until more packets came.
+    decoders.emplace(stream.index, ff::Decoder::open(stream, 1));
+    selected.push_back(stream.index);
+  }
+  input.selectStreams(selected);
   ff::PacketPtr packet = ff::allocatePacket();
   ff::FramePtr frame = ff::allocateFrame();
   bool more = true;
@@ -49,13 +56,15 @@ bool decodesAPicture(ff::Input& input, const ff::StreamInfo& stream) {
     } catch (const std::exception&) {
       more = false;
     }
-    if (more && packet->stream_index != stream.index) continue;
-    try {
-      decoder.send(more ? packet.get() : nullptr);
-    } catch (const std::exception&) {
-      continue;  // a damaged packet; a later one may decode
+    for (auto& [index, decoder] : decoders) {
+      if (more && packet->stream_index != index) continue;
+      try {
+        decoder.send(more ? packet.get() : nullptr);
+      } catch (const std::exception&) {
+        continue;  // a damaged packet; a later one may decode
+      }
+      if (decoder.receive(*frame)) return true;
     }
-    if (decoder.receive(*frame)) return true;
   }
   return false;
 }
@@ -120,9 +129,8 @@ PartContent inspectPart(const std::filesystem::path& part) {
   if (std::filesystem::file_size(part, error) == 0 && !error) return PartContent::withoutFrames;
   try {
     ff::Input input = ff::Input::open(part);
-    const ff::StreamInfo* video = ourVideoStream(input);
-    if (video == nullptr) return PartContent::foreign;
-    return decodesAPicture(input, *video) ? PartContent::playable : PartContent::withoutFrames;
+    if (!looksLikeOurs(input)) return PartContent::foreign;
+    return decodesAnything(input) ? PartContent::playable : PartContent::withoutFrames;
   } catch (const std::exception&) {
     return PartContent::foreign;
   }

@@ -22,12 +22,12 @@ std::optional<PartName> parsePartName(const std::string& fileName);
 
 enum class PartContent {
   missing,        // no regular file at the path (symbolic links are not ours)
-  withoutFrames,  // empty, or an MP4 of ours in which no picture can be decoded
-  playable,       // an MP4 of ours with at least one decodable picture
+  withoutFrames,  // empty, or an MP4 of ours in which neither picture nor sound decodes
+  playable,       // an MP4 of ours with at least one decodable picture or sound
   foreign,        // something else: not recognisably one of our parts
 };
 
-// Looks at the file at `part`, decoding at most its first picture. Blocking; any thread.
+// Looks at the file at `part`, decoding at most its first picture or sound. Blocking; any thread.
 PartContent inspectPart(const std::filesystem::path& part);
 
 // inspectPart, after cutting a part of ours that a crash or a full disk left ending in a

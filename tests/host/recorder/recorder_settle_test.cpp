@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,21 +37,30 @@ namespace fs = std::filesystem;
 
 constexpr int kFps = 25;
 
-// A finished part as the recorder writes it: `seconds` of a grey picture.
-fs::path writePart(const fs::path& path, int seconds) {
-  auto part = PartWriter::open(path, {{64, 48}, kFps, false});
+// A finished part as the recorder writes it: `frames` of a grey picture and, with
+// `soundMs`, a sound track holding that much of a 440 Hz tone (0: a track with nothing in
+// it, as when the part ended before its sound came).
+fs::path writePart(const fs::path& path, int frames, std::optional<int> soundMs = std::nullopt) {
+  auto part = PartWriter::open(path, {{64, 48}, kFps, soundMs.has_value()});
   ff::FramePtr frame = ff::allocateFrame();
   frame->format = 0;  // yuv420p
   frame->width = 64;
   frame->height = 48;
   if (av_frame_get_buffer(frame.get(), 0) < 0) throw std::runtime_error("no frame");
-  for (int index = 0; index < kFps * seconds; ++index) {
+  for (int index = 0; index < frames; ++index) {
     av_frame_make_writable(frame.get());
     for (int plane = 0; plane < 3; ++plane) {
       std::fill_n(frame->data[plane], frame->linesize[plane] * (plane == 0 ? 48 : 24), 128);
     }
     part->writeVideo(*frame, index);
   }
+  std::vector<float> tone(static_cast<std::size_t>(soundMs.value_or(0)) * kRecordingSampleRate /
+                          1000);
+  for (std::size_t n = 0; n < tone.size(); ++n) {
+    const double phase = 2 * std::numbers::pi * 440 * double(n) / kRecordingSampleRate;
+    tone[n] = 0.5f * static_cast<float>(std::sin(phase));
+  }
+  part->writeAudio(std::vector<std::vector<float>>(kRecordingChannels, tone));
   part->finish();
   return path;
 }
@@ -88,7 +99,7 @@ ino_t inodeOf(const fs::path& file) {
 }
 
 TEST_F(SettleTake, OnePartIsMovedOntoTheTakeAndMadeRegularThere) {
-  writePart(part(0), 3);
+  writePart(part(0), 3 * kFps);
   const ino_t partFile = inodeOf(part(0));
   std::ofstream(take()) << "an older take";
 
@@ -106,7 +117,7 @@ TEST_F(SettleTake, OnePartIsMovedOntoTheTakeAndMadeRegularThere) {
 }
 
 TEST_F(SettleTake, AFailedMoveLeavesThePart) {
-  writePart(part(0), 1);
+  writePart(part(0), kFps);
   const fs::path nowhere = path("gone") / "take.mp4";
   EXPECT_THROW(settleTake({part(0)}, nowhere, 1.0, {64, 48}, noteJoin()), base::FileError);
   EXPECT_TRUE(joined_.empty());
@@ -121,6 +132,52 @@ TEST_F(SettleTake, SeveralPartsThatExistAreJoinedThenRemoved) {
   EXPECT_EQ(joined_, (std::vector<fs::path>{part(0), part(2), part(3)}));
   EXPECT_EQ(names(), std::vector<std::string>{"take.mp4"});
   EXPECT_EQ(result.durationMs, 4200) << "a take without a readable duration counts the time elapsed";
+}
+
+// However short a part is and however little it holds, the parts join whole, in order:
+// each short part between two others and at the end, and nothing but the take is left.
+TEST_F(SettleTake, ShortPartsJoinWhateverTheyHold) {
+  const struct {
+    const char* what;
+    int frames;
+    int soundMs;
+  } shortParts[] = {
+      {"one frame", 1, 40},
+      {"no keyframe but the first", kFps * 3 / 2, 1500},  // one every two seconds
+      {"a picture whose sound never came", kFps / 2, 0},
+      {"sound without a picture", 0, 500},
+  };
+  for (const auto& shortPart : shortParts) {
+    SCOPED_TRACE(shortPart.what);
+    const std::vector<fs::path> parts{writePart(part(0), 2 * kFps, 2000),
+                                      writePart(part(1), shortPart.frames, shortPart.soundMs),
+                                      writePart(part(2), kFps, 1000),
+                                      writePart(part(3), shortPart.frames, shortPart.soundMs)};
+    std::vector<double> startsS{0.0};
+    for (const fs::path& part : parts) {
+      startsS.push_back(startsS.back() + media_fixtures::durationOf(part));
+    }
+
+    ASSERT_NO_THROW(settleTake(parts, take(), 0.0, {64, 48}, Exporter::concat))
+        << testing::PrintToString(names());
+    EXPECT_EQ(names(), std::vector<std::string>{"take.mp4"});
+    EXPECT_EQ(media_fixtures::streamsOf(take()),
+              (std::vector<std::string>{"h264,video", "aac,audio"}));
+    EXPECT_EQ(media_fixtures::decodeErrors(take()), "");
+    EXPECT_NEAR(media_fixtures::durationOf(take()), startsS.back(), 0.05);
+    // The short parts' sound where they lie on the take, or silence there.
+    const std::vector<std::int16_t> sound = media_fixtures::monoSamples(take());
+    for (const std::size_t shortOne : {1, 3}) {
+      const double level = media_fixtures::loudness(sound, startsS[shortOne] + 0.005,
+                                                    startsS[shortOne + 1] - 0.005);
+      if (shortPart.soundMs > 0) {
+        EXPECT_GT(level, 0.2) << "part " << shortOne;
+      } else {
+        EXPECT_LT(level, 0.01) << "part " << shortOne;
+      }
+    }
+    fs::remove(take());
+  }
 }
 
 // A join that fails keeps every part; one that fails because the disk filled up says so
@@ -165,7 +222,7 @@ TEST(SettleTakeOnAFullDisk, ThePartsAreKeptUntilThereIsRoom) {
   std::vector<fs::path> parts;
   std::uintmax_t partBytes = 0;
   for (std::size_t n = 0; n < 3; ++n) {
-    parts.push_back(writePart(recordingPartPath(take, n), 2));
+    parts.push_back(writePart(recordingPartPath(take, n), 2 * kFps));
     partBytes += fs::file_size(parts.back());
   }
   const fs::path filler = disk->path() / "filler";
