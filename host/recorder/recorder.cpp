@@ -149,7 +149,8 @@ void Recorder::captureFailed(std::string text) {
 
 void Recorder::writeFailed(std::string text) {
   if (writeFailure_) return;
-  writeFailure_ = std::move(text);
+  // The first part may fail before the start has counted it.
+  writeFailure_ = namingTheTake(std::move(text), take_, parts_.size() + 1);
   // Nothing is written any more: as far as pause and resume go, the recording is paused.
   if (state_ == State::recording) setState(State::paused);
   if (onWriteFailure_) onWriteFailure_(*writeFailure_);

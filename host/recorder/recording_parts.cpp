@@ -106,6 +106,19 @@ std::filesystem::path recordingPartPath(const std::filesystem::path& take, std::
   return part;
 }
 
+std::string namingTheTake(std::string text, const std::filesystem::path& take,
+                          std::size_t partCount) {
+  const std::string takeName = take.string();
+  for (std::size_t number = 0; number < partCount; ++number) {
+    const std::string partName = recordingPartPath(take, number).string();
+    for (std::size_t at = text.find(partName); at != std::string::npos;
+         at = text.find(partName, at + takeName.size())) {
+      text.replace(at, partName.size(), takeName);
+    }
+  }
+  return text;
+}
+
 std::optional<PartName> parsePartName(const std::string& fileName) {
   if (!fileName.ends_with(kPartExtension)) return std::nullopt;
   const std::string_view rest(fileName.data(), fileName.size() - kPartExtension.size());

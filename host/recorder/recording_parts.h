@@ -12,6 +12,11 @@ namespace host {
 // ".recording-part-<number>.mp4".
 std::filesystem::path recordingPartPath(const std::filesystem::path& take, std::size_t number);
 
+// `text` with each of the take's first `partCount` part files that it names named as the
+// take: a message for the user speaks of the take, which the stop makes of its parts.
+std::string namingTheTake(std::string text, const std::filesystem::path& take,
+                          std::size_t partCount);
+
 // A file name as recordingPartPath makes it: the take's name without its extension, and the
 // part's number. Nothing for any other name.
 struct PartName {

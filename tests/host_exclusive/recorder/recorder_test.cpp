@@ -297,7 +297,8 @@ TEST_F(RecorderTest, AFailedWriteEndsCaptureAndTheStopKeepsWhatWasWritten) {
     recorder->setWriteFailureHandler([&](const std::string& text) { failure = text; });
     ASSERT_TRUE(testing_support::processEventsUntil([&] { return failure.has_value(); }, 60s));
   }
-  EXPECT_THAT(*failure, testing::HasSubstr(part(0).string()));
+  // The take the user knows, not the part file that the stop turns into it.
+  EXPECT_THAT(*failure, testing::HasSubstr("'" + take().string() + "'"));
   EXPECT_THAT(*failure, testing::HasSubstr("File too large"));
   const auto written = fs::file_size(part(0));
   QTest::qWait(1500);
