@@ -37,7 +37,7 @@ inline constexpr std::string_view kNothingToPause = "Nothing to pause.";
 inline constexpr std::string_view kNotRecording = "Not recording.";
 inline constexpr std::string_view kRecordingFileNotWritten = "Recording file was not written.";
 inline constexpr std::string_view kPartsKeptForLackOfRoom =
-    "No room on the disk to join the recording's parts; they are kept until there is.";
+    "No room on the disk for the take; the recording's parts are kept until there is.";
 
 // Capture sources and thumbnails.
 inline constexpr std::string_view kDisplayNoLongerAvailable = "Display no longer available.";

@@ -14,6 +14,9 @@
 namespace host {
 namespace {
 
+// Beside every take the application writes its project file, without which the take
+// stays out of the library: a take is made only where that has room too.
+constexpr std::uintmax_t kRoomBesideTake = 64 << 10;
 // Beyond the parts' own size, what a joined take may need for its index.
 constexpr std::uintmax_t kJoinIndexAllowance = 1 << 20;
 
@@ -21,26 +24,30 @@ CaptureError partsKept() {
   return CaptureError(error_code::kPartsKept, std::string(messages::kPartsKeptForLackOfRoom));
 }
 
-// Whether the take's folder has room for the joined take: a join copies the parts'
-// samples. When the room cannot be known, the join is tried.
-bool roomToJoin(const std::vector<std::filesystem::path>& parts,
-                const std::filesystem::path& target) {
+// Whether the take's folder has `bytes` free. When that cannot be known, it is taken to.
+bool roomFor(std::uintmax_t bytes, const std::filesystem::path& target) {
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  std::error_code error;
+  const std::filesystem::space_info space = std::filesystem::space(folder, error);
+  return error || space.available >= bytes;
+}
+
+// A join copies the parts' samples; once it is done, their room is free again.
+std::uintmax_t bytesToJoin(const std::vector<std::filesystem::path>& parts) {
   std::uintmax_t needed = kJoinIndexAllowance;
   std::error_code error;
   for (const auto& part : parts) {
     const std::uintmax_t size = std::filesystem::file_size(part, error);
     if (!error) needed += size;
   }
-  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-  const std::filesystem::space_info space = std::filesystem::space(folder, error);
-  return error || space.available >= needed;
+  return needed;
 }
 
 // Joins `parts` into `target`, or keeps them all where the disk has no room for the take:
 // a join doomed to fill the disk is not begun.
 void joinOrKeep(const std::vector<std::filesystem::path>& parts,
                 const std::filesystem::path& target, const JoinParts& join) {
-  if (!roomToJoin(parts, target)) throw partsKept();
+  if (!roomFor(bytesToJoin(parts), target)) throw partsKept();
   try {
     join(parts, target);
   } catch (const ff::Error& failure) {
@@ -79,6 +86,8 @@ RecordingResult settleTake(const std::vector<std::filesystem::path>& parts,
   }
   if (existing.empty()) throw CaptureError(std::string(messages::kRecordingFileNotWritten));
   if (existing.size() == 1) {
+    // A move takes no room; the project file beside the take does.
+    if (!roomFor(kRoomBesideTake, target)) throw partsKept();
     // A finished part is already a whole take: it is moved, never rewritten. Made regular
     // where it lies, it opens without a walk through all its fragments; left fragmented, it
     // still plays and seeks.

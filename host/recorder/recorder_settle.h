@@ -21,9 +21,11 @@ using JoinParts = std::function<void(const std::vector<std::filesystem::path>& p
 // part that is not recognisably ours is kept, so that its failure shows). One part is moved
 // there (replacing `target`; a failed move leaves it where it was, base::FileError);
 // several are joined and then removed (a failed join leaves every part on disk). None left
-// → CaptureError "Recording file was not written.". Several for whose join the disk has
-// no room (too little free before it, or a join that fills it) → CaptureError with the
-// code "parts_kept", every part on disk, for a later attempt (recoverParts). The duration
+// → CaptureError "Recording file was not written.". Parts for whose take the disk has no
+// room (several: too little free before their join, or a join that fills it; one: too
+// little beside it for the project file that the application writes there) →
+// CaptureError with the code "parts_kept", every part on disk, for a later attempt
+// (recoverParts). The duration
 // is the take file's own, in whole milliseconds (truncated), else `elapsedSeconds`.
 // Blocking; runs off the main thread.
 RecordingResult settleTake(const std::vector<std::filesystem::path>& parts,

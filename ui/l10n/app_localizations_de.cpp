@@ -88,7 +88,7 @@ const MessageTable appLocalizationsDe{
     .moreActionsTooltip = "Weitere Aktionen",
     .msgAiKeyMissing = "Füge zuerst deinen Anthropic-Schlüssel hinzu (eigener Schlüssel — dein Konto, deine Rechnung).",
     .msgCameraDenied = "Keine Kameraberechtigung.",
-    .msgPartsKept = "Nicht genug Platz auf dem Datenträger, um die Teile dieser Aufnahme zusammenzufügen. Sie bleiben erhalten und werden zum Take zusammengefügt, sobald Platz ist.",
+    .msgPartsKept = "Nicht genug Platz auf dem Datenträger, um diese Aufnahme zu speichern. Das Aufgenommene bleibt erhalten und wird zum Take, sobald Platz ist.",
     .msgTranscribeFirst = "Erst transkribieren — die KI betitelt, was tatsächlich gesagt wurde.",
     .newTake = "Neuer Take",
     .noSource = "Keine Quelle",

@@ -88,7 +88,7 @@ const MessageTable appLocalizationsEn{
     .moreActionsTooltip = "More actions",
     .msgAiKeyMissing = "Add your Anthropic key first (BYO key — your account, your bill).",
     .msgCameraDenied = "Camera permission not granted.",
-    .msgPartsKept = "Not enough room on the disk to join this recording's parts. They are kept and will be joined into the take once there is room.",
+    .msgPartsKept = "Not enough room on the disk to save this recording. What was recorded is kept and becomes the take once there is room.",
     .msgTranscribeFirst = "Transcribe first — the AI titles what was actually said.",
     .newTake = "New take",
     .noSource = "No source",

@@ -88,7 +88,7 @@ const MessageTable appLocalizationsEs{
     .moreActionsTooltip = "Más acciones",
     .msgAiKeyMissing = "Primero añade tu clave de Anthropic (tu propia clave — tu cuenta, tu factura).",
     .msgCameraDenied = "Permiso de cámara no concedido.",
-    .msgPartsKept = "No hay espacio suficiente en el disco para unir las partes de esta grabación. Se conservan y se unirán en la toma cuando haya espacio.",
+    .msgPartsKept = "No hay espacio suficiente en el disco para guardar esta grabación. Lo grabado se conserva y se convertirá en la toma cuando haya espacio.",
     .msgTranscribeFirst = "Transcribe primero — la IA titula lo que realmente se dijo.",
     .newTake = "Nueva toma",
     .noSource = "Sin origen",

@@ -88,7 +88,7 @@ const MessageTable appLocalizationsFr{
     .moreActionsTooltip = "Plus d'actions",
     .msgAiKeyMissing = "Ajoutez d'abord votre clé Anthropic (votre propre clé — votre compte, votre facture).",
     .msgCameraDenied = "Autorisation de la caméra non accordée.",
-    .msgPartsKept = "Pas assez de place sur le disque pour assembler les parties de cet enregistrement. Elles sont conservées et seront assemblées en une prise dès qu'il y aura de la place.",
+    .msgPartsKept = "Pas assez de place sur le disque pour sauvegarder cet enregistrement. Ce qui a été enregistré est conservé et deviendra la prise dès qu'il y aura de la place.",
     .msgTranscribeFirst = "Transcrivez d'abord — l'IA titre ce qui a réellement été dit.",
     .newTake = "Nouvelle prise",
     .noSource = "Aucune source",

@@ -88,7 +88,7 @@ const MessageTable appLocalizationsIt{
     .moreActionsTooltip = "Altre azioni",
     .msgAiKeyMissing = "Aggiungi prima la tua chiave Anthropic (la tua chiave — il tuo account, la tua fattura).",
     .msgCameraDenied = "Permesso della fotocamera non concesso.",
-    .msgPartsKept = "Spazio su disco insufficiente per unire le parti di questa registrazione. Sono conservate e verranno unite nella ripresa non appena ci sarà spazio.",
+    .msgPartsKept = "Spazio su disco insufficiente per salvare questa registrazione. Quanto registrato è conservato e diventerà la ripresa non appena ci sarà spazio.",
     .msgTranscribeFirst = "Prima trascrivi — l'IA dà il titolo a ciò che è stato detto davvero.",
     .newTake = "Nuova ripresa",
     .noSource = "Nessuna sorgente",

@@ -88,7 +88,7 @@ const MessageTable appLocalizationsJa{
     .moreActionsTooltip = "その他の操作",
     .msgAiKeyMissing = "先にAnthropicキーを追加してください（自分のキー — あなたのアカウント、あなたの請求）。",
     .msgCameraDenied = "カメラの使用が許可されていません。",
-    .msgPartsKept = "ディスクの空きが足りないため、この録画のパーツを結合できません。パーツは保存されており、空きができしだいテイクに結合されます。",
+    .msgPartsKept = "ディスクの空きが足りないため、この録画を保存できません。録画した内容は保持されており、空きができしだいテイクになります。",
     .msgTranscribeFirst = "先に文字起こししてください — AIは実際に話された内容からタイトルを付けます。",
     .newTake = "新しいテイク",
     .noSource = "ソースなし",

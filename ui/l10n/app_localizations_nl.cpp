@@ -88,7 +88,7 @@ const MessageTable appLocalizationsNl{
     .moreActionsTooltip = "Meer acties",
     .msgAiKeyMissing = "Voeg eerst je Anthropic-sleutel toe (eigen sleutel — jouw account, jouw rekening).",
     .msgCameraDenied = "Geen toestemming voor de camera.",
-    .msgPartsKept = "Niet genoeg ruimte op de schijf om de delen van deze opname samen te voegen. Ze blijven bewaard en worden tot de take samengevoegd zodra er ruimte is.",
+    .msgPartsKept = "Niet genoeg ruimte op de schijf om deze opname op te slaan. Wat is opgenomen blijft bewaard en wordt de take zodra er ruimte is.",
     .msgTranscribeFirst = "Eerst transcriberen — de AI geeft een titel aan wat er echt gezegd is.",
     .newTake = "Nieuwe take",
     .noSource = "Geen bron",

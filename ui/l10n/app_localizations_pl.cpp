@@ -88,7 +88,7 @@ const MessageTable appLocalizationsPl{
     .moreActionsTooltip = "Więcej działań",
     .msgAiKeyMissing = "Najpierw dodaj swój klucz Anthropic (własny klucz — Twoje konto, Twój rachunek).",
     .msgCameraDenied = "Brak uprawnienia do kamery.",
-    .msgPartsKept = "Za mało miejsca na dysku, aby połączyć części tego nagrania. Zostały zachowane i zostaną połączone w ujęcie, gdy zwolni się miejsce.",
+    .msgPartsKept = "Za mało miejsca na dysku, aby zapisać to nagranie. Nagrany materiał został zachowany i stanie się ujęciem, gdy zwolni się miejsce.",
     .msgTranscribeFirst = "Najpierw transkrypcja — AI tytułuje to, co naprawdę zostało powiedziane.",
     .newTake = "Nowe ujęcie",
     .noSource = "Brak źródła",

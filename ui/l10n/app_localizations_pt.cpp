@@ -88,7 +88,7 @@ const MessageTable appLocalizationsPt{
     .moreActionsTooltip = "Mais ações",
     .msgAiKeyMissing = "Adicione primeiro sua chave da Anthropic (sua própria chave — sua conta, sua fatura).",
     .msgCameraDenied = "Permissão da câmera não concedida.",
-    .msgPartsKept = "Não há espaço suficiente no disco para juntar as partes desta gravação. Elas foram mantidas e serão juntadas na tomada quando houver espaço.",
+    .msgPartsKept = "Não há espaço suficiente no disco para salvar esta gravação. O que foi gravado foi mantido e se tornará a tomada quando houver espaço.",
     .msgTranscribeFirst = "Transcreva primeiro — a IA dá título ao que foi realmente dito.",
     .newTake = "Nova tomada",
     .noSource = "Nenhuma origem",

@@ -88,7 +88,7 @@ const MessageTable appLocalizationsZh{
     .moreActionsTooltip = "更多操作",
     .msgAiKeyMissing = "请先添加你的 Anthropic 密钥（自带密钥 — 你的账户，你的账单）。",
     .msgCameraDenied = "未获得摄像头权限。",
-    .msgPartsKept = "磁盘空间不足，无法合并这次录制的各个片段。片段已保留，有空间后会合并为镜头。",
+    .msgPartsKept = "磁盘空间不足，无法保存这次录制。已录制的内容会保留，有空间后将成为镜头。",
     .msgTranscribeFirst = "请先转写 — AI 会根据实际所说的内容起标题。",
     .newTake = "新镜头",
     .noSource = "无来源",

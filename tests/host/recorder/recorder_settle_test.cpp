@@ -213,41 +213,50 @@ TEST_F(SettleTake, AFailedJoinOrNoPartLeavesEveryPart) {
   }
 }
 
-// A disk with too little room for the joined take: its parts are kept, whole, without a
-// join begun, and a later recovery joins them once room has been made.
+// A disk with too little room for the take: several parts, whose join would fill it, or
+// one, beside which its project file would not fit. The parts are kept, whole, without a
+// join begun, and a later recovery makes the take once room has been made.
 TEST(SettleTakeOnAFullDisk, ThePartsAreKeptUntilThereIsRoom) {
   const auto disk = testing_support::SmallFilesystem::mount(4 << 20);
   if (!disk) GTEST_SKIP() << "no file system of the test's own can be mounted here";
   const fs::path take = disk->path() / "take.mp4";
-  std::vector<fs::path> parts;
-  std::uintmax_t partBytes = 0;
-  for (std::size_t n = 0; n < 3; ++n) {
-    parts.push_back(writePart(recordingPartPath(take, n), 2 * kFps));
-    partBytes += fs::file_size(parts.back());
-  }
-  const fs::path filler = disk->path() / "filler";
-  std::ofstream(filler) << std::string(fs::space(disk->path()).available - partBytes / 2, 'x');
   const auto onDisk = [&] {
     std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(disk->path())) found.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(disk->path())) {
+      found.push_back(entry.path().filename().string());
+    }
     std::sort(found.begin(), found.end());
     return found;
   };
-  const std::vector<std::string> kept = onDisk();
+  for (const std::size_t partCount : {3, 1}) {
+    SCOPED_TRACE(std::to_string(partCount) + " parts");
+    std::vector<fs::path> parts;
+    std::uintmax_t partBytes = 0;
+    for (std::size_t n = 0; n < partCount; ++n) {
+      parts.push_back(writePart(recordingPartPath(take, n), 2 * kFps));
+      partBytes += fs::file_size(parts.back());
+    }
+    // Room for half the parts again; a single part's recording filled the disk.
+    const std::uintmax_t left = partCount > 1 ? partBytes / 2 : 4096;
+    const fs::path filler = disk->path() / "filler";
+    std::ofstream(filler) << std::string(fs::space(disk->path()).available - left, 'x');
+    const std::vector<std::string> kept = onDisk();
 
-  try {
-    settleTake(parts, take, 6.0, {64, 48}, Exporter::concat);
-    ADD_FAILURE() << "settled";
-  } catch (const CaptureError& error) {
-    EXPECT_EQ(error.code(), "parts_kept");
+    try {
+      settleTake(parts, take, 6.0, {64, 48}, Exporter::concat);
+      ADD_FAILURE() << "settled";
+    } catch (const CaptureError& error) {
+      EXPECT_EQ(error.code(), "parts_kept");
+    }
+    EXPECT_EQ(onDisk(), kept);
+
+    fs::remove(filler);
+    const auto claims = TakeClaims::create();
+    ASSERT_EQ(recoverParts(disk->path(), Exporter::concat, *claims).size(), 1u);
+    EXPECT_EQ(onDisk(), std::vector<std::string>{"take.mp4"});
+    EXPECT_NEAR(media_fixtures::durationOf(take), 2.0 * double(partCount), 0.1);
+    fs::remove(take);
   }
-  EXPECT_EQ(onDisk(), kept);
-
-  fs::remove(filler);
-  const auto claims = TakeClaims::create();
-  ASSERT_EQ(recoverParts(disk->path(), Exporter::concat, *claims).size(), 1u);
-  EXPECT_EQ(onDisk(), std::vector<std::string>{"take.mp4"});
-  EXPECT_NEAR(media_fixtures::durationOf(take), 6.0, 0.1);
 }
 
 }  // namespace

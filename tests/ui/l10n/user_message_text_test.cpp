@@ -26,8 +26,8 @@ TEST(UserMessageTextTest, CodesRenderInTheCataloguesLanguage) {
       {UserMessage(UserMessageCode::aiKeyMissing),
        "Add your Anthropic key first (BYO key — your account, your bill)."},
       {UserMessage(UserMessageCode::partsKept),
-       "Not enough room on the disk to join this recording's parts. They are kept and will be "
-       "joined into the take once there is room."},
+       "Not enough room on the disk to save this recording. What was recorded is kept and "
+       "becomes the take once there is room."},
   };
   for (const auto& c : cases) EXPECT_EQ(localize(c.message, english), QString::fromUtf8(c.text));
   EXPECT_EQ(localize(UserMessage(UserMessageCode::scrapped), lookupAppLocalizations("de")),
