@@ -159,7 +159,13 @@ QCoro::Task<Json> startRecording(Recorder recorder, Json params) {
 QCoro::Task<Json> stopRecording(Recorder recorder) {
   ensureRecording(*recorder);
   co_await recorder->stopRecording();
-  co_return Json{{"savedPath", optionalText(recorder->lastSavedPath())}};
+  Json result = Json::object();
+  result["savedPath"] = optionalText(recorder->lastSavedPath());
+  // A take that was not saved says why, as the palette does.
+  if (!recorder->lastSavedPath() && recorder->error()) {
+    result["reason"] = recorder->error()->toString();
+  }
+  co_return result;
 }
 
 QCoro::Task<Json> pauseToggle(Recorder recorder) {

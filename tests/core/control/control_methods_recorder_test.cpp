@@ -164,9 +164,18 @@ TEST_F(ControlRecorderMethodsTest, PauseScrapAndStop) {
   answer("resume");
   EXPECT_EQ(finish(std::move(resume)), R"({"id":4,"ok":true,"result":{"paused":false}})" "\n");
 
+  // A stop that saved nothing says why: the host's failure, or the parts kept for a
+  // full disk.
   auto failedStop = send(R"({"id":5,"method":"record.stop"})");
   fail("stop", "stop_failed", "the file was not finished");
-  EXPECT_EQ(finish(std::move(failedStop)), R"({"id":5,"ok":true,"result":{"savedPath":null}})" "\n");
+  EXPECT_EQ(finish(std::move(failedStop)),
+            R"({"id":5,"ok":true,"result":{"savedPath":null,"reason":)"
+            R"j("PlatformException(stop_failed, the file was not finished, null, null)"}})j" "\n");
+  startWith("{}");
+  auto keptStop = send(R"({"id":7,"method":"record.stop"})");
+  fail("stop", "parts_kept", "No room on the disk for the take");
+  EXPECT_EQ(finish(std::move(keptStop)),
+            R"({"id":7,"ok":true,"result":{"savedPath":null,"reason":"partsKept"}})" "\n");
 
   startWith("{}");
   auto stop = send(R"({"id":6,"method":"record.stop"})");
