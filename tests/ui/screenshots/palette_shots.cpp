@@ -124,6 +124,14 @@ const Scene kRecording{.play = [](core::RecorderStore& store, FakeHost& host, Fa
   store.scrapLast10();
 }};
 
+// The disk filled up: what was recorded waits as parts for room to become the take.
+const Scene kPartsKept{.play = [](core::RecorderStore& store, FakeHost& host, FakeClock& clock) {
+  recordFor(store, host, clock, 10s);
+  auto stopping = store.stopRecording();
+  if (auto stop = host.expectCall("stop")) stop->result.error("parts_kept", "No room on the disk");
+  runTask(std::move(stopping));
+}};
+
 const Scene kPaused{.play = [](core::RecorderStore& store, FakeHost& host, FakeClock& clock) {
   recordFor(store, host, clock, 62min + 5s);
   host.replyAlways("pause");
@@ -167,6 +175,7 @@ const screenshots::ShotRegistration kPalette("palette", [](const ui::AppLocaliza
            {"palette-idle", kIdle, Shown::palette, window},
            {"palette-recording", kRecording, Shown::palette, window},
            {"palette-paused", kPaused, Shown::palette, window},
+           {"palette-parts-kept", kPartsKept, Shown::palette, window},
            {"palette-saved", kSaved, Shown::palette, QSize(420, 780)},
            {"palette-walkthrough", kWalkthrough, Shown::palette, window},
            {"palette-walkthrough-granted", kWalkthroughGranted, Shown::palette, window},
