@@ -49,6 +49,16 @@ fs::path waitForFragmentOf(const BrevantaProcess& brevanta, std::size_t part) {
   throw std::runtime_error("no fragment in part " + std::to_string(part));
 }
 
+// Waits for the program to write the take's project file; gives whether it came.
+bool waitForProjectFile(const fs::path& sidecar) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!base::fileExists(sidecar) && timer.elapsed() < 60000) {
+    std::this_thread::sleep_for(100ms);
+  }
+  return base::fileExists(sidecar);
+}
+
 TEST(KilledRecordingTest, ThePartsLeftBehindArePlayableAndBecomeATakeAtTheNextStart) {
   auto brevanta = BrevantaProcess::start();
   ASSERT_EQ(brevanta->settledStatus()["phase"], "idle") << brevanta->output();
@@ -100,12 +110,7 @@ TEST(KilledRecordingTest, ThePartsLeftBehindArePlayableAndBecomeATakeAtTheNextSt
   ControlClient again = brevanta->connect();
   EXPECT_EQ(brevanta->settledStatus()["phase"], "idle");
   const fs::path sidecarPath = folder / (takeName + ".quorvane.json");
-  QElapsedTimer timer;
-  timer.start();
-  while (!base::fileExists(sidecarPath) && timer.elapsed() < 60000) {
-    std::this_thread::sleep_for(100ms);
-  }
-  ASSERT_TRUE(base::fileExists(sidecarPath)) << brevanta->output();
+  ASSERT_TRUE(waitForProjectFile(sidecarPath)) << brevanta->output();
   EXPECT_EQ(fileNames(folder),
             (std::vector<std::string>{takeName + ".mp4", takeName + ".quorvane.json",
                                       "notes.recording-part-0.mp4"}));
@@ -119,6 +124,38 @@ TEST(KilledRecordingTest, ThePartsLeftBehindArePlayableAndBecomeATakeAtTheNextSt
   EXPECT_NEAR(sidecar["recording"]["pauses"][0]["atMs"].get<double>(), double(firstPartMs), 50.0);
   EXPECT_EQ(sidecar["order"], Json::array({"seg_01", "seg_02"}));
   EXPECT_EQ(again.result("takes.list").size(), 2u) << "the take, and the user's file";
+  EXPECT_EQ(brevanta->closeMainWindow(), 0) << brevanta->output();
+}
+
+// Killed as soon as the part after a resume has reached the disk: it holds a moment of
+// picture and, most often, none of its sound yet, which comes a little after the picture.
+// The parts still become the take at the next start, and nothing else is left.
+TEST(KilledRecordingTest, APartKilledRightAfterAResumeJoinsTheTake) {
+  auto brevanta = BrevantaProcess::start();
+  ASSERT_EQ(brevanta->settledStatus()["phase"], "idle") << brevanta->output();
+  ControlClient control = brevanta->connect();
+  ASSERT_EQ(control.result("record.start",
+                           {{"kind", "display"}, {"mic", true}, {"systemAudio", true}}),
+            Json({{"recording", true}}));
+  brevanta->waitForRecordedTime(2000);
+  const fs::path firstPart = waitForFragmentOf(*brevanta, 0);
+  ASSERT_EQ(control.result("record.pause"), Json({{"paused", true}}));
+  ASSERT_EQ(control.result("record.pause"), Json({{"paused", false}}));
+  waitForFragmentOf(*brevanta, 1);
+  brevanta->kill();
+
+  const fs::path folder = brevanta->recordingsDir();
+  const std::string name = firstPart.filename().string();
+  const std::string takeName = name.substr(0, name.find(".recording-part-"));
+  brevanta->restart();
+  ASSERT_TRUE(waitForProjectFile(folder / (takeName + ".quorvane.json"))) << brevanta->output();
+  EXPECT_EQ(fileNames(folder),
+            (std::vector<std::string>{takeName + ".mp4", takeName + ".quorvane.json"}));
+  const fs::path take = folder / (takeName + ".mp4");
+  const MediaReading media = readMedia(take);
+  EXPECT_GE(media.durationMs, 2000) << "the part before the pause, and a moment after it";
+  EXPECT_GT(media.videoFrames, 0);
+  EXPECT_NO_THROW(decodeErrors(take));
   EXPECT_EQ(brevanta->closeMainWindow(), 0) << brevanta->output();
 }
 
