@@ -93,13 +93,16 @@ class RecorderStore : public base::ChangeNotifier,
   // without it. A refusal is the message cameraDenied; a host failure keeps its text in
   // `error` and leaves `cameraOn` as it was.
   QCoro::Task<void> toggleCamera(bool on);
-  // Opens or closes the drawing overlay; a failure keeps its text in `error`.
+  // Opens or closes the drawing overlay; a failure keeps its text in `error`. The drawing
+  // ends with the recording: a sheet that opens after a stop or a failed start began is
+  // closed again.
   QCoro::Task<void> toggleAnnotate(bool on);
 
   // --- Recording (recorder_store_recording.cpp); failures are kept in `error`
 
   // idle with a source selected → recording. Engages clean-desktop mode first when the
-  // preference says so, and switches it back off when the start fails. A second start while
+  // preference says so, and switches it back off, and closes the drawing overlay, when the
+  // start fails. A second start while
   // one waits for the host does nothing.
   QCoro::Task<void> startRecording();
   // Pauses or resumes the running recording; a pause marks the recorded time at which the
@@ -108,8 +111,8 @@ class RecorderStore : public base::ChangeNotifier,
   // Marks the last ten seconds of recorded time (before the pause, while paused) to be cut
   // out when the take is saved. Synchronous; the recording goes on.
   void scrapLast10();
-  // recording → saving → idle: stops the host's recording and writes the take's first
-  // project file beside its media. A failed stop writes nothing and leaves no saved path;
+  // recording → saving → idle: closes the drawing overlay, stops the host's recording and
+  // writes the take's first project file beside its media. A failed stop writes nothing and leaves no saved path;
   // one whose parts the host kept for lack of room is the message partsKept, and the
   // take's notes are kept for its recovery. Then starts recoverLeftoverTakes without
   // waiting, so that parts kept earlier are joined once there is room.
@@ -187,6 +190,8 @@ class RecorderStore : public base::ChangeNotifier,
   // Asks the host to listen to the system audio ahead of a recording, or to stop, when
   // what the palette shows has changed that.
   void syncSystemAudioStandby();
+  // Closes the drawing overlay as a recording ends, without waiting for the host.
+  void endDrawing();
 
   // Fixed at construction.
   const std::shared_ptr<CaptureChannel> capture_;
@@ -220,6 +225,8 @@ class RecorderStore : public base::ChangeNotifier,
   // what their recording knew, until a recovery makes them.
   std::map<std::string, RecordingNotes> keptTakes_;
   bool annotating_ = false;
+  // Counts the ends of drawing, so an overlay that opens after its recording ended is closed.
+  std::uint64_t drawingGeneration_ = 0;
   bool paletteShown_ = false;
   bool systemAudioStandby_ = false;  // as last asked of the host
   std::map<std::string, engine::ByteBuffer> thumbs_;

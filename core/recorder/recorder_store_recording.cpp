@@ -71,6 +71,9 @@ QCoro::Task<void> RecorderStore::startRecording() {
     error_ = UserMessage::fromCurrentFailure();
     failed = true;
   }
+  // A drawing sheet opened for the recording (the control socket opens it first) would
+  // outlive it with nothing on screen to close it.
+  if (failed) endDrawing();
   // A desktop left hidden by a start that never began would stay hidden until the next
   // launch of the host.
   if (failed && cleanDesktopAsked) {
@@ -140,6 +143,9 @@ QCoro::Task<void> RecorderStore::stopRecording() {
   auto self = shared_from_this();
   stopTicker();
   enterPhase(RecorderPhase::saving);
+  // Once the recording ends, nothing on screen would close the sheet, which takes every
+  // click on the desktop.
+  endDrawing();
   notice_.reset();
   notifyListeners();
   try {

@@ -49,13 +49,28 @@ QCoro::Task<void> RecorderStore::toggleCamera(bool on) {
 
 QCoro::Task<void> RecorderStore::toggleAnnotate(bool on) {
   auto self = shared_from_this();
+  const std::uint64_t drawing = drawingGeneration_;
   try {
     co_await capture_->setAnnotate(on);
-    annotating_ = on;
+    if (drawing == drawingGeneration_) {
+      annotating_ = on;
+    } else if (on) {
+      // The recording ended while the sheet was opening; its end closes the sheet too.
+      co_await capture_->setAnnotate(false);
+    }
   } catch (...) {
     error_ = UserMessage::fromCurrentFailure();
   }
   notifyListeners();
+}
+
+void RecorderStore::endDrawing() {
+  ++drawingGeneration_;
+  if (!annotating_) return;
+  annotating_ = false;
+  // Not waited for: the sheet leaves before the host handles whatever is asked next, and
+  // closing it cannot fail on the host.
+  base::spawn(capture_->setAnnotate(false), "annotate");
 }
 
 }  // namespace core

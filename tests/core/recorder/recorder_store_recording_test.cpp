@@ -478,6 +478,69 @@ TEST_F(RecorderRecordingTest, APermissionCheckDuringARecordingLeavesItRunning) {
   EXPECT_EQ(store->lastSavedPath(), path);
 }
 
+// However a recording ends, the drawing sheet goes with it, before the host is asked to
+// stop: nothing on screen could close it afterwards.
+TEST_F(RecorderRecordingTest, DrawingEndsWithTheRecording) {
+  const Value off(ValueMap{{"on", false}});
+  auto draw = [&] {
+    auto on = store->toggleAnnotate(true);
+    answer("annotate");
+    runTask(std::move(on));
+    ASSERT_TRUE(store->annotating());
+  };
+  const Value result(ValueMap{{"path", takePath("take.mp4")}, {"durationMs", 1000}, {"width", 8},
+                              {"height", 8}});
+
+  for (const bool stopFails : {false, true}) {
+    SCOPED_TRACE(stopFails ? "failed stop" : "stop");
+    start();
+    draw();
+    auto stopping = store->stopRecording();
+    EXPECT_FALSE(store->annotating());
+    EXPECT_EQ(answer("annotate"), off);
+    if (stopFails) {
+      fail("stop", "stop_failed", "Recording file was not written.");
+    } else {
+      answer("stop", result);
+    }
+    runTask(std::move(stopping));
+  }
+
+  // The host could not write the recording.
+  start();
+  draw();
+  host.callApplication("recordingFailed", Value(ValueMap{{"message", "No space left on device"}}));
+  EXPECT_EQ(answer("annotate"), off);
+  fail("stop", "stop_failed", "No space left on device");
+  ASSERT_TRUE(testing_support::processEventsUntil([&] { return store->phase() == Phase::idle; }));
+  EXPECT_FALSE(store->annotating());
+
+  // The control socket opens the sheet before it starts; a start that fails closes it.
+  draw();
+  auto starting = store->startRecording();
+  fail("start", "start_failed", "No display.");
+  EXPECT_EQ(answer("annotate"), off);
+  runTask(std::move(starting));
+  EXPECT_FALSE(store->annotating());
+  EXPECT_EQ(store->phase(), Phase::idle);
+}
+
+// A stop that begins while the sheet is still opening closes it once it is open.
+TEST_F(RecorderRecordingTest, ASheetThatOpensAfterTheStopBeganIsClosedAgain) {
+  start();
+  auto on = store->toggleAnnotate(true);
+  auto opening = host.expectCall("annotate");
+  ASSERT_TRUE(opening);
+  auto stopping = store->stopRecording();
+  opening->result.success();
+  answer("stop", Value(ValueMap{{"path", takePath("take.mp4")}, {"durationMs", 1000},
+                                {"width", 8}, {"height", 8}}));
+  EXPECT_EQ(answer("annotate"), Value(ValueMap{{"on", false}}));
+  runTask(std::move(on));
+  runTask(std::move(stopping));
+  EXPECT_FALSE(store->annotating());
+}
+
 TEST_F(RecorderRecordingTest, TheToggleHotKeyStartsWhileIdleAndStopsWhileRecording) {
   // Runs the host's "hotkeyToggle" and gives the calls it led to.
   auto hotkey = [&] {
