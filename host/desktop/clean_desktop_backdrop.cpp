@@ -1,20 +1,23 @@
 #include "host/desktop/clean_desktop_backdrop.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
 
 #include "host/desktop/clean_desktop_files.h"
+#include "host/desktop/pointer_routes.h"
+#include "host/desktop/window_wishes.h"
 
 namespace host {
 
 class BackdropWindow final : public QWidget {
  public:
+  // Not a tool window: Qt makes those transient for a hidden window of ours, and window
+  // managers then lift them with our other windows (openbox even into their layer).
   explicit BackdropWindow(const QImage& picture)
-      // A tool window stays out of task bars; "stays on bottom" asks the window manager for
-      // the layer below ordinary windows but above the desktop's own icon window.
-      : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint |
+      : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint |
                              Qt::WindowDoesNotAcceptFocus),
         picture_(picture) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -32,6 +35,22 @@ class BackdropWindow final : public QWidget {
   }
 
  protected:
+  bool event(QEvent* event) override {
+    // Asked of every native window Qt makes for it, as moving it to another screen makes a
+    // new one.
+    if (event->type() == QEvent::WinIdChange && internalWinId() != 0) {
+      // An undecorated window that fills a monitor is taken for a full-screen one and
+      // lifted above all others (openbox does so while the focus is on another monitor); a
+      // desktop window is kept at the bottom whatever has the focus. "Stays on bottom"
+      // remains for window managers that know no desktop windows.
+      standAsDesktop(*this);
+      // Clicks reach neither the hidden icons below nor this picture, and a drawing sheet
+      // that holds the pointer gets them.
+      swallowPointer(*this);
+    }
+    return QWidget::event(event);
+  }
+
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     if (picture_.isNull()) {

@@ -11,7 +11,7 @@
 #include <QWidget>
 
 #include "host/contract/capture_messages.h"
-#include "host/overlays/overlay_screen.h"
+#include "host/desktop/window_wishes.h"
 #include "host/overlays/sprocket_shape.h"
 
 namespace host {

@@ -1,14 +1,11 @@
 #include "host/overlays/overlay_screen.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <exception>
 #include <memory>
 #include <string>
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QWidget>
 #include <QWindow>
 #include <xcb/xcb.h>
 
@@ -36,23 +33,6 @@ bool compositorRunning() {
   const xcb::Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
       connection.get(), xcb_get_selection_owner(connection.get(), atom->atom), nullptr));
   return owner && owner->owner != XCB_WINDOW_NONE;
-}
-
-void showOnAllDesktops(QWidget& window) {
-  // The desktop number that means every desktop.
-  constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;
-  const auto windowId = std::uint32_t(window.winId());
-  try {
-    const xcb::Connection connection = xcb::Connection::open();
-    // Checked, so the server has it before the window manager sees the window mapped.
-    std::free(xcb_request_check(
-        connection.get(),
-        xcb_change_property_checked(connection.get(), XCB_PROP_MODE_REPLACE, windowId,
-                                    connection.atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32,
-                                    1, &kAllDesktops)));
-  } catch (const std::exception&) {
-    // Without an X server there are no desktops to stand on.
-  }
 }
 
 }  // namespace host

@@ -1,7 +1,6 @@
 #pragma once
 
 class QScreen;
-class QWidget;
 
 // What the program's floating windows (camera bubble, region picker, annotation sheet) need
 // of the desktop they stand on.
@@ -16,9 +15,5 @@ QScreen* mainScreen();
 // translucent window shows black where it is not painted. Asks the server now; false when
 // no X server is reachable. Main thread.
 bool compositorRunning();
-
-// Asks the window manager to show the top-level `window` on every virtual desktop. Call
-// before its first show; the window manager reads the wish when the window is mapped.
-void showOnAllDesktops(QWidget& window);
 
 }  // namespace host
