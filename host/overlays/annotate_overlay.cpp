@@ -13,7 +13,8 @@ ScreenAnnotateOverlay::~ScreenAnnotateOverlay() { delete window_.data(); }
 void ScreenAnnotateOverlay::present() {
   if (!window_) build();
   if (!window_) return;
-  window_->showFullScreen();
+  // It covers its screen from the start; unmanaged, nothing would make it full-screen.
+  window_->show();
   window_->raise();
   window_->activateWindow();
 }

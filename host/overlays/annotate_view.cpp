@@ -9,13 +9,14 @@
 #include <QWindow>
 
 #include "host/contract/capture_messages.h"
+#include "host/desktop/pointer_routes.h"
 
 namespace host {
 namespace {
 
 const QColor kStrokeColour = QColor::fromRgbF(0.86f, 0.28f, 0.22f, 1.0f);
 constexpr double kStrokeWidth = 4;
-const QColor kSheetColour(0, 0, 0, 5);     // black at 0.02: invisible, yet it takes clicks
+const QColor kSheetColour(0, 0, 0, 5);         // black at 0.02: nearly invisible
 const QColor kHintColour(255, 255, 255, 204);  // white at 0.8
 constexpr int kHintFontSize = 13;
 constexpr double kHintInset = 20;  // from the bottom left corner
@@ -41,12 +42,12 @@ QPointF hintOrigin(const QSize& sheet) {
   return QPointF(kHintInset, sheet.height() - kHintInset - metrics.descent());
 }
 
-// The pixels a stroke paints, with a pixel to spare for the smoothed edges.
+// The whole pixels a stroke covers: where the sheet is shaped, they are the stroke. Smoothed
+// edge pixels would blend with the sheet's black, not with what lies below.
 QRegion strokeShape(const AnnotateStroke& stroke) {
   const QPainterPath line = strokePath(stroke);
   if (line.isEmpty()) return {};
-  QPainterPathStroker stroker(strokePen());
-  stroker.setWidth(kStrokeWidth + 2);
+  const QPainterPathStroker stroker(strokePen());
   QRegion shape;
   for (const QPolygonF& polygon : stroker.createStroke(line).toFillPolygons()) {
     shape += QRegion(polygon.toPolygon(), Qt::WindingFill);
@@ -56,8 +57,12 @@ QRegion strokeShape(const AnnotateStroke& stroke) {
 
 }  // namespace
 
+// Past the window manager: it would frame the sheet in a window of its own that takes the
+// clicks the sheet lets through to the program's other windows. Unmanaged, the sheet stands
+// above every managed window.
 AnnotateView::AnnotateView(QScreen& screen, SheetLook look, std::function<void()> onEscape)
-    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::X11BypassWindowManagerHint),
       look_(look),
       onEscape_(std::move(onEscape)) {
   setGeometry(screen.geometry());
@@ -73,19 +78,25 @@ AnnotateView::AnnotateView(QScreen& screen, SheetLook look, std::function<void()
 AnnotateView::~AnnotateView() = default;
 
 void AnnotateView::paintEvent(QPaintEvent*) {
-  if (look_ == SheetLook::shaped && !pointerHeld_ && windowHandle() != nullptr) {
-    // The pointer can only be held once the window is on screen, which its first paint
-    // tells; without the hold, clicks beside the strokes would reach the windows below.
-    pointerHeld_ = windowHandle()->setMouseGrabEnabled(true);
-  }
+  // The pointer can only be held once the window is on screen, which its first paint
+  // tells; without the hold, clicks would reach the other programs' windows below.
+  if (!pointerHeld_) pointerHeld_ = holdPointer(*this);
   QPainter painter(this);
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.fillRect(rect(), look_ == SheetLook::translucent ? kSheetColour : QColor(Qt::black));
-  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(strokePen());
-  for (const AnnotateStroke& stroke : strokes_) painter.drawPath(strokePath(stroke));
-  if (current_) painter.drawPath(strokePath(*current_));
+  if (look_ == SheetLook::translucent) {
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(rect(), kSheetColour);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(strokePen());
+    for (const AnnotateStroke& stroke : strokes_) painter.drawPath(strokePath(stroke));
+    if (current_) painter.drawPath(strokePath(*current_));
+  } else {
+    // The shape shows the strokes' pixels and the hint's box; black is seen only in that box.
+    painter.fillRect(rect(), Qt::black);
+    painter.setClipRegion(strokesShape_);
+    painter.fillRect(rect(), kStrokeColour);
+    painter.setClipping(false);
+  }
   painter.setPen(kHintColour);
   painter.setFont(hintFont());
   painter.drawText(hintOrigin(size()), hintText());
@@ -93,6 +104,9 @@ void AnnotateView::paintEvent(QPaintEvent*) {
 
 // Only the left button draws.
 void AnnotateView::mousePressEvent(QMouseEvent* event) {
+  // A click on the sheet gives it back the keys another window of the program took; Qt
+  // does not activate a window the window manager does not know.
+  if (!isActiveWindow()) activateWindow();
   if (event->button() != Qt::LeftButton) return;
   current_ = AnnotateStroke{tool_, {event->position()}};
   drawingChanged();
@@ -132,16 +146,23 @@ void AnnotateView::keyPressEvent(QKeyEvent* event) {
   }
 }
 
+void AnnotateView::showEvent(QShowEvent*) {
+  // The held pointer, not the window, brings the sheet its clicks (see paintEvent), so
+  // clicks on the program's own windows below it, the palette's stop among them, still
+  // reach those.
+  letPointerThrough(*this);
+}
+
 void AnnotateView::hideEvent(QHideEvent*) {
-  if (pointerHeld_ && windowHandle() != nullptr) windowHandle()->setMouseGrabEnabled(false);
+  if (pointerHeld_) releasePointer();
   pointerHeld_ = false;
 }
 
 void AnnotateView::drawingChanged() {
   if (look_ == SheetLook::shaped) {
-    QRegion shape = finishedShape_ + hintRegion();
-    if (current_) shape += strokeShape(*current_);
-    setMask(shape);
+    strokesShape_ = finishedShape_;
+    if (current_) strokesShape_ += strokeShape(*current_);
+    setMask(strokesShape_ + hintRegion());
   }
   update();
 }

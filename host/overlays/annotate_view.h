@@ -17,13 +17,15 @@ namespace host {
 
 // How the sheet lets the desktop show through.
 enum class SheetLook {
-  // A compositor blends the window: a nearly clear sheet that still takes every click.
+  // A compositor blends the window: a nearly clear sheet with smoothed strokes.
   translucent,
-  // No compositor: the window is shaped to the strokes and the hint, and holds the pointer
-  // while it is up so clicks beside the strokes still reach it.
+  // No compositor: the window is shaped to the strokes, drawn without smoothing in their
+  // one colour, and to the hint's box.
   shaped,
 };
 
+// Either way the sheet holds the pointer while it is up, so every click on other programs'
+// windows and the desktop comes to it, while the program's own windows keep theirs.
 class AnnotateView final : public QWidget {
  public:
   // `onEscape` runs at most once, on the first Escape.
@@ -39,6 +41,7 @@ class AnnotateView final : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
  private:
@@ -51,6 +54,7 @@ class AnnotateView final : public QWidget {
   std::optional<AnnotateStroke> current_;
   AnnotateTool tool_ = AnnotateTool::pen;
   QRegion finishedShape_;  // shaped look: the area the finished strokes cover
+  QRegion strokesShape_;   // shaped look: that and the stroke in progress
   bool pointerHeld_ = false;
 };
 
