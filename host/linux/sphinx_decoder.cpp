@@ -150,11 +150,14 @@ std::vector<bool> voicedFrames(std::span<const std::int16_t> samples, const Mode
       ckd_calloc_2d(kMostFramesPerStep, fe_get_output_size(detector.get()), sizeof(mfcc_t))));
 
   const std::size_t frames = (samples.size() + kFrameSamples - 1) / kFrameSamples;
-  std::vector<bool> voiced;
-  voiced.reserve(frames);
+  std::vector<bool> voiced(frames, false);
   fe_start_stream(detector.get());
   fe_start_utt(detector.get());
-  // Fed one frame shift at a time, so the detector's state can be read after each frame.
+  // The detector passes on only the frames it counts as speech, the latest ones heard. It
+  // declares speech some frames after the speech began and then passes on the frames it
+  // held back; reading its state frame by frame instead would lose the onset of every
+  // utterance, and with it short first words.
+  std::size_t heard = 0;
   for (std::size_t fed = 0; fed < samples.size();) {
     const std::int16_t* step = samples.data() + fed;
     std::size_t stepSize = std::min<std::size_t>(shift, samples.size() - fed);
@@ -164,13 +167,17 @@ std::vector<bool> voicedFrames(std::span<const std::int16_t> samples, const Mode
                           nullptr) < 0) {
       failRecognition();
     }
-    const std::size_t heard = fed < std::size_t(window) ? 0 : (fed - window) / shift + 1;
-    voiced.resize(std::max(voiced.size(), heard), fe_get_vad_state(detector.get()) != 0);
+    heard = std::min(frames, fed < std::size_t(window) ? 0 : (fed - window) / shift + 1);
+    const std::size_t passedOn = std::min(heard, static_cast<std::size_t>(produced));
+    std::fill(voiced.begin() + static_cast<std::ptrdiff_t>(heard - passedOn),
+              voiced.begin() + static_cast<std::ptrdiff_t>(heard), true);
+  }
+  // The frames whose window reaches past the end are judged as the last one heard.
+  if (fe_get_vad_state(detector.get()) != 0) {
+    std::fill(voiced.begin() + static_cast<std::ptrdiff_t>(heard), voiced.end(), true);
   }
   int32 last = 0;
   fe_end_utt(detector.get(), features.get()[0], &last);
-  // The frames whose window reaches past the end are judged as the last one heard.
-  voiced.resize(frames, !voiced.empty() && voiced.back());
   return voiced;
 }
 

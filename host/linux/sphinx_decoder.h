@@ -68,8 +68,10 @@ class Decoder {
 
 // Whether the recogniser's voice activity detection hears speech in each frame of
 // `samples`, heard as one stream from the start: element i is frame i (kFrameMs from
-// i * kFrameMs). Steady sounds (tones, hum, noise) soon count as background, speech and
-// other changing sound do not. Throws CaptureError when the detector cannot be made.
+// i * kFrameMs). Speech counts from its onset, not from the later frame at which the
+// detector is sure of it. Steady sounds (tones, hum, noise) soon count as background,
+// speech and other changing sound do not. Throws CaptureError when the detector cannot
+// be made.
 std::vector<bool> voicedFrames(std::span<const std::int16_t> samples, const Model& model);
 
 }  // namespace host::sphinx

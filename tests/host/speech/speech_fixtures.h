@@ -48,6 +48,31 @@ inline std::filesystem::path soundFile(const media_fixtures::ScratchFolder& fold
   return file;
 }
 
+// The recogniser's own test recordings, read English (Debian's pocketsphinx-testdata).
+inline const std::filesystem::path kReadSpeechFolder = "/usr/share/pocketsphinx/test/data";
+
+// A 16 kHz sound file of recordings from kReadSpeechFolder (".raw" ones are bare 16 kHz
+// samples), one after another with half a second of silence before each and after the
+// last, as someone reads sentence after sentence.
+inline std::filesystem::path readSentences(const media_fixtures::ScratchFolder& folder,
+                                           const std::vector<std::string>& recordings) {
+  const auto pause = folder / "pause.wav";
+  media_fixtures::run("sox", {"-n", "-r", "16000", "-c", "1", "-b", "16", pause.string(), "trim",
+                              "0", "0.5"});
+  std::vector<std::string> arguments = {pause.string()};
+  for (const std::string& recording : recordings) {
+    if (recording.ends_with(".raw")) {
+      arguments.insert(arguments.end(), {"-t", "raw", "-r", "16000", "-e", "signed", "-b", "16",
+                                         "-c", "1"});
+    }
+    arguments.insert(arguments.end(), {(kReadSpeechFolder / recording).string(), pause.string()});
+  }
+  const auto file = folder / "read.wav";
+  arguments.push_back(file.string());
+  media_fixtures::run("sox", arguments);
+  return file;
+}
+
 // The recogniser built beside the tests with the default model.
 inline RecogniserSetup recognisers(int processes) {
   return {recogniserProgram(), sphinx::Model::inFolder(kDefaultSpeechModelFolder), processes};
