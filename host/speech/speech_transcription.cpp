@@ -1,7 +1,10 @@
 #include "host/speech/speech_transcription.h"
 
 #include <algorithm>
+#include <iterator>
 #include <span>
+
+#include "host/speech/word_join.h"
 
 namespace host {
 namespace {
@@ -34,15 +37,24 @@ std::vector<WordTiming> recogniseWords(const TakeSpeech& speech, const Recognise
   std::vector<std::vector<sphinx::Word>> heard =
       recogniseSideBySide(samples, utterances, setup, cancel, onHeard);
   const std::vector<bool> voiced = sphinx::voicedFrames(samples, setup.model);
+  const auto takeMs = [&](std::size_t sample) {
+    return audio.startMs + static_cast<std::int64_t>(sample) * 1000 / sphinx::kSampleRate;
+  };
   for (std::size_t i = 0; i < utterances.size(); ++i) {
     const std::size_t firstFrame = utterances[i].begin / sphinx::kFrameSamples;
-    const std::int64_t startMs =
-        audio.startMs + static_cast<std::int64_t>(utterances[i].begin) * 1000 / sphinx::kSampleRate;
+    const std::int64_t startMs = takeMs(utterances[i].begin);
+    std::vector<WordTiming> piece;
     for (sphinx::Word& word : heard[i]) {
       if (!heardAsVoice(voiced, firstFrame + word.startFrame, firstFrame + word.endFrame)) continue;
-      words.push_back({std::move(word.text),
+      piece.push_back({std::move(word.text),
                        startMs + std::int64_t{word.startFrame} * sphinx::kFrameMs,
                        startMs + std::int64_t{word.endFrame} * sphinx::kFrameMs});
+    }
+    if (utterances[i].cut) {
+      appendAcrossCut(words, std::move(piece), takeMs(*utterances[i].cut));
+    } else {
+      words.insert(words.end(), std::make_move_iterator(piece.begin()),
+                   std::make_move_iterator(piece.end()));
     }
   }
   return words;

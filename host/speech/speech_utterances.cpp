@@ -51,7 +51,7 @@ std::vector<Utterance> speechRuns(const std::vector<bool>& speech, std::size_t m
 }
 
 // Cuts runs longer than `maxFrames` at their quietest frame in the last third of the
-// allowed length.
+// allowed length; each piece after a cut is marked with it.
 std::vector<Utterance> capLength(std::vector<Utterance> runs, const std::vector<double>& loudness,
                                  std::size_t maxFrames) {
   std::vector<Utterance> capped;
@@ -60,8 +60,8 @@ std::vector<Utterance> capLength(std::vector<Utterance> runs, const std::vector<
       const auto from = loudness.begin() + static_cast<std::ptrdiff_t>(run.begin + maxFrames * 2 / 3);
       const auto to = loudness.begin() + static_cast<std::ptrdiff_t>(run.begin + maxFrames);
       const auto cut = static_cast<std::size_t>(std::min_element(from, to) - loudness.begin());
-      capped.push_back({run.begin, cut});
-      run.begin = cut;
+      capped.push_back({run.begin, cut, run.cut});
+      run = {cut, run.end, cut};
     }
     capped.push_back(run);
   }
@@ -90,16 +90,29 @@ std::vector<Utterance> findUtterances(std::span<const std::int16_t> samples, int
   std::vector<Utterance> runs =
       capLength(speechRuns(speech, frames(rules.minSilenceMs), frames(rules.minSpeechMs)),
                 loudness, frames(rules.maxUtteranceMs));
-  // From frames to samples, padded on both sides but never into the neighbours.
+  // From frames to samples. Speech is padded on both sides but never into the neighbours;
+  // pieces of one cut speech reach across their cut into each other.
   const std::size_t padding = frames(rules.paddingMs) * frame;
+  const std::size_t overlap = frames(rules.overlapMs) * frame;
   std::vector<Utterance> utterances;
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const std::size_t begin = runs[i].begin * frame;
     const std::size_t end = std::min(samples.size(), runs[i].end * frame);
-    const std::size_t previousEnd = utterances.empty() ? 0 : utterances.back().end;
-    const std::size_t nextBegin = i + 1 < runs.size() ? runs[i + 1].begin * frame : samples.size();
-    utterances.push_back({std::max(previousEnd, begin > padding ? begin - padding : 0),
-                          std::min({samples.size(), end + padding, std::max(end, nextBegin)})});
+    const bool continued = i + 1 < runs.size() && runs[i + 1].cut.has_value();
+    Utterance utterance{0, 0, runs[i].cut ? std::optional(begin) : std::nullopt};
+    if (runs[i].cut) {
+      utterance.begin = begin - std::min(begin, overlap);
+    } else {
+      const std::size_t previousEnd = utterances.empty() ? 0 : utterances.back().end;
+      utterance.begin = std::max(previousEnd, begin > padding ? begin - padding : 0);
+    }
+    if (continued) {
+      utterance.end = std::min(samples.size(), end + overlap);
+    } else {
+      const std::size_t nextBegin = i + 1 < runs.size() ? runs[i + 1].begin * frame : samples.size();
+      utterance.end = std::min({samples.size(), end + padding, std::max(end, nextBegin)});
+    }
+    utterances.push_back(utterance);
   }
   return utterances;
 }

@@ -80,17 +80,23 @@ TEST(Utterances, CutAtSilencesWithPadding) {
   }
 }
 
-TEST(Utterances, LongSpeechIsCutIntoPiecesThatCoverIt) {
+TEST(Utterances, LongSpeechIsCutIntoPiecesThatReachAcrossEachCut) {
   const auto samples = toneSteps({{false, 1000}, {true, 70000}, {false, 1000}});
+  const UtteranceRules rules;
   const std::vector<Utterance> pieces = findUtterances(samples, kRate);
   ASSERT_GE(pieces.size(), 5u);
   EXPECT_EQ(pieces.front().begin, at(850));
+  EXPECT_EQ(pieces.front().cut, std::nullopt);
   EXPECT_EQ(pieces.back().end, at(71150));
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    EXPECT_LE(pieces[i].end - pieces[i].begin, at(UtteranceRules().maxUtteranceMs + 150));
-    if (i > 0) {
-      EXPECT_EQ(pieces[i].begin, pieces[i - 1].end);
-    }
+  for (std::size_t i = 1; i < pieces.size(); ++i) {
+    ASSERT_TRUE(pieces[i].cut) << i;
+    const std::size_t cut = *pieces[i].cut;
+    const std::size_t previousCut = pieces[i - 1].cut.value_or(at(1000));
+    EXPECT_GT(cut, previousCut) << i;
+    EXPECT_LE(cut - previousCut, at(rules.maxUtteranceMs)) << i;
+    // Both pieces hear the overlap around their cut.
+    EXPECT_EQ(pieces[i].begin, cut - at(rules.overlapMs)) << i;
+    EXPECT_EQ(pieces[i - 1].end, cut + at(rules.overlapMs)) << i;
   }
 }
 
