@@ -43,6 +43,7 @@ inline constexpr std::string_view kPartsKeptForLackOfRoom =
 inline constexpr std::string_view kDisplayNoLongerAvailable = "Display no longer available.";
 inline constexpr std::string_view kWindowNoLongerAvailable =
     "Window no longer available — was it closed?";
+inline constexpr std::string_view kRegionOffScreen = "No part of the region lies on a screen.";
 inline constexpr std::string_view kCouldNotEncodeThumbnail = "Could not encode thumbnail.";
 inline constexpr std::string_view kDisplayHasNoScreen = "The X display has no screen.";
 inline std::string lostConnectionToDisplay(int xcbErrorCode) {

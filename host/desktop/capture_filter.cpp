@@ -8,6 +8,27 @@
 namespace host {
 namespace {
 
+// The overlap of two rectangles, nothing when they do not overlap (an empty or negative
+// size overlaps nothing). The values come from pixelsOf, which limits them, or from the X
+// server, far below the 64-bit limits, so the sums cannot overflow.
+std::optional<PixelRect> overlap(const PixelRect& a, const PixelRect& b) {
+  const std::int64_t left = std::max(a.x, b.x);
+  const std::int64_t top = std::max(a.y, b.y);
+  const std::int64_t right = std::min(a.x + a.width, b.x + b.width);
+  const std::int64_t bottom = std::min(a.y + a.height, b.y + b.height);
+  if (right <= left || bottom <= top) return std::nullopt;
+  return PixelRect{left, top, right - left, bottom - top};
+}
+
+// The smallest rectangle that holds both.
+PixelRect unite(const PixelRect& a, const PixelRect& b) {
+  const std::int64_t left = std::min(a.x, b.x);
+  const std::int64_t top = std::min(a.y, b.y);
+  const std::int64_t right = std::max(a.x + a.width, b.x + b.width);
+  const std::int64_t bottom = std::max(a.y + a.height, b.y + b.height);
+  return {left, top, right - left, bottom - top};
+}
+
 bool isOwn(const ShareableWindow& window, std::optional<std::string_view> ownClass) {
   if (!window.owner || !ownClass) return !window.owner && !ownClass;
   return *window.owner == *ownClass;
@@ -63,6 +84,31 @@ PixelRect capturedPixels(const CaptureFilter& filter, const std::optional<PointR
   if (!region) return origin;
   const PixelRect part = pixelsOf(*region, static_cast<double>(filter.pointPixelScale));
   return {origin.x + part.x, origin.y + part.y, part.width, part.height};
+}
+
+std::optional<PixelRect> partOnDisplays(const PixelRect& area,
+                                        const std::vector<ShareableDisplay>& displays) {
+  std::optional<PixelRect> bounds;
+  for (const ShareableDisplay& display : displays) {
+    if (const std::optional<PixelRect> part = overlap(area, display.frame)) {
+      bounds = bounds ? unite(*bounds, *part) : *part;
+    }
+  }
+  return bounds;
+}
+
+CapturePlan planCapture(const CaptureFilter& filter, const std::optional<PointRect>& region,
+                        const std::vector<ShareableDisplay>& displays, double longestEdge) {
+  if (filter.target == CaptureFilter::Target::window) {
+    return {capturedPixels(filter, std::nullopt), outputPixelSize(filter, region, longestEdge)};
+  }
+  const PixelRect wanted = capturedPixels(filter, region);
+  // The grabber reads the root window only; what lies beyond every display is not there to
+  // be read.
+  const std::optional<PixelRect> onScreen = partOnDisplays(wanted, displays);
+  if (!onScreen) throw CaptureError(std::string(messages::kRegionOffScreen));
+  return {*onScreen, pixelSizeFor(double(onScreen->width), double(onScreen->height), 1.0,
+                                  longestEdge)};
 }
 
 }  // namespace host

@@ -46,4 +46,21 @@ PixelSize outputPixelSize(const CaptureFilter& filter, const std::optional<Point
 // corner); for a window, one of the window's own pixels (all of them, or the region).
 PixelRect capturedPixels(const CaptureFilter& filter, const std::optional<PointRect>& region);
 
+// The part of `area` (pixels of the root window) that lies on the displays: the smallest
+// rectangle that holds its overlap with each of them. Nothing when it overlaps none, an
+// empty or negative area included.
+std::optional<PixelRect> partOnDisplays(const PixelRect& area,
+                                        const std::vector<ShareableDisplay>& displays);
+
+// What a recording of `filter` grabs and the video's size. A window is grabbed whole, from
+// its own pixels; a display, or a region of it, only where it lies on a
+// display (a region partly off the screens is recorded at the size of its part on them).
+// Throws CaptureError "No part of the region lies on a screen." when nothing of it does.
+struct CapturePlan {
+  PixelRect pixels;  // in the window's own pixels, or in the root window
+  PixelSize size;
+};
+CapturePlan planCapture(const CaptureFilter& filter, const std::optional<PointRect>& region,
+                        const std::vector<ShareableDisplay>& displays, double longestEdge);
+
 }  // namespace host

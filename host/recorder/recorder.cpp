@@ -19,15 +19,6 @@ const char* nameOf(auto state) {
   return names[static_cast<int>(state)];
 }
 
-// What the grabber captures for a filter: a window alone, or a rectangle of the root
-// window (the display, or the region measured from the display's top-left corner).
-ScreenArea screenArea(const CaptureFilter& filter, const std::optional<PointRect>& region) {
-  if (filter.target == CaptureFilter::Target::window) {
-    return {filter.id, {0, 0, filter.frame.width, filter.frame.height}};
-  }
-  return {std::nullopt, capturedPixels(filter, region)};
-}
-
 struct Started {
   std::shared_ptr<CaptureSession> session;
   PixelSize size;
@@ -36,15 +27,19 @@ struct Started {
 
 Started openCapture(const StartRequest& request, const std::filesystem::path& firstPart,
                     SessionEvents events, std::shared_ptr<SoundFeed> systemSound) {
-  const CaptureFilter filter =
-      makeCaptureFilter(queryShareableContent(), request.kind, request.id, std::nullopt);
-  const PixelSize size = outputPixelSize(filter, request.region, double(request.maxEdge));
+  const ShareableContent content = queryShareableContent();
+  const CaptureFilter filter = makeCaptureFilter(content, request.kind, request.id, std::nullopt);
+  // Before anything is opened, so that a region off every screen leaves nothing behind.
+  const CapturePlan plan =
+      planCapture(filter, request.region, content.displays, double(request.maxEdge));
+  const PixelSize size = plan.size;
   // One frame a second at least; rates beyond what an int holds are not asked for.
   const int fps = static_cast<int>(std::clamp<std::int64_t>(request.fps, 1, 1000));
   std::optional<std::string> microphone;
   if (request.mic) microphone = request.micDevice.value_or("default");
-  SessionSettings settings{screenArea(filter, request.region), size, fps, request.systemAudio,
-                           microphone};
+  std::optional<std::uint32_t> window;
+  if (filter.target == CaptureFilter::Target::window) window = filter.id;
+  SessionSettings settings{{window, plan.pixels}, size, fps, request.systemAudio, microphone};
   const PartFormat format{size, fps, request.systemAudio || request.mic};
   auto part = PartWriter::open(firstPart, format);
   try {

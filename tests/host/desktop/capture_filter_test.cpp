@@ -1,5 +1,8 @@
 #include "host/desktop/capture_filter.h"
 
+#include <cstdint>
+#include <limits>
+
 #include <QApplication>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -112,6 +115,90 @@ TEST(CaptureFilter, OnAScaledDesktopRegionsArePointsAndFramesPixels) {
     EXPECT_EQ(capturedPixels(filter, c.region), c.captured);
     EXPECT_EQ(outputPixelSize(filter, c.region, 1920), c.size);
   }
+}
+
+// Three monitors side by side, the second lower than the first, a gap before the third.
+std::vector<ShareableDisplay> threeDisplays() {
+  return {{1, "A", {0, 0, 1920, 1080}}, {2, "B", {1920, 0, 1280, 1024}},
+          {3, "C", {3400, 0, 800, 600}}};
+}
+
+TEST(CaptureFilter, TheCapturedPartIsWhatLiesOnTheDisplays) {
+  struct Case {
+    const char* what;
+    PixelRect area;
+    std::optional<PixelRect> part;
+  };
+  const Case cases[] = {
+      {"on one display", {10, 20, 100, 100}, PixelRect{10, 20, 100, 100}},
+      {"across two displays", {1900, 1000, 100, 100}, PixelRect{1900, 1000, 100, 80}},
+      {"partly above and left of the first", {-50, -50, 100, 100}, PixelRect{0, 0, 50, 50}},
+      {"across the gap, both sides", {3150, 10, 300, 100}, PixelRect{3150, 10, 300, 100}},
+      {"in the gap", {3250, 10, 100, 100}, std::nullopt},
+      {"below the lower display", {2000, 1050, 100, 10}, std::nullopt},
+      {"right of every display", {4200, 0, 100, 100}, std::nullopt},
+      {"empty", {10, 10, 0, 100}, std::nullopt},
+      {"negative sizes", {100, 100, -50, -50}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(partOnDisplays(c.area, threeDisplays()), c.part) << c.what;
+  }
+}
+
+// Regions come from outside as any 64-bit values; planning them must neither overflow nor
+// reach the grabber with a rectangle that is not on a screen.
+TEST(CaptureFilter, ARegionIsPlannedWhereItLiesOnTheScreensOrRefused) {
+  constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+  struct Case {
+    const char* what;
+    double scale;
+    PointRect region;
+    std::optional<PixelRect> pixels;  // nothing: refused
+    PixelSize size;
+  };
+  const Case cases[] = {
+      {"inside", 1, {100, 50, 641, 361}, PixelRect{100, 50, 641, 361}, {640, 360}},
+      {"hanging off the left edge", 1, {-100, 0, 300, 200}, PixelRect{0, 0, 200, 200}, {200, 200}},
+      {"reaching onto the next display", 1, {1800, 900, 300, 300},
+       PixelRect{1800, 900, 300, 180}, {300, 180}},
+      {"over every display from far away", 1, {-1000000, -1000000, 3000000, 3000000},
+       PixelRect{0, 0, 4200, 1080}, {1920, 494}},
+      {"at the smallest 32-bit corner", 1, {kMin, kMin, 100, 100}, std::nullopt, {}},
+      {"a million points left and up", 1, {-1000000, -1000000, 100, 100}, std::nullopt, {}},
+      {"at the largest 32-bit corner", 1, {kMax, 0, 100, 100}, std::nullopt, {}},
+      {"spanning all 32 bits", 1, {kMin, kMin, kMax, kMax}, std::nullopt, {}},
+      {"the largest 64-bit values", 1,
+       {INT64_MIN, INT64_MIN, INT64_MAX, INT64_MAX}, std::nullopt, {}},
+      {"in the gap", 1, {3210, 0, 100, 100}, std::nullopt, {}},
+      {"zero wide", 1, {10, 10, 0, 10}, std::nullopt, {}},
+      {"negative", 1, {500, 500, -100, -100}, std::nullopt, {}},
+      {"on a 200 % desktop, hanging off the top", 2, {100, -100, 400, 300},
+       PixelRect{200, 0, 800, 400}, {800, 400}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShareableContent content;
+    content.pointPixelScale = c.scale;
+    content.displays = threeDisplays();
+    const CaptureFilter filter = makeCaptureFilter(content, "region", 1, std::nullopt);
+    if (!c.pixels) {
+      EXPECT_EQ(failureOf([&] { planCapture(filter, c.region, content.displays, 1920); }),
+                "No part of the region lies on a screen.");
+      continue;
+    }
+    const CapturePlan plan = planCapture(filter, c.region, content.displays, 1920);
+    EXPECT_EQ(plan.pixels, *c.pixels);
+    EXPECT_EQ(plan.size, c.size);
+  }
+  // A whole display and a window are taken as they are.
+  const CaptureFilter display = makeCaptureFilter(sampleContent(), "display", 102, std::nullopt);
+  EXPECT_EQ(planCapture(display, std::nullopt, sampleContent().displays, 1920).pixels,
+            (PixelRect{1512, 0, 1920, 1080}));
+  const CaptureFilter window = makeCaptureFilter(sampleContent(), "window", 8, std::nullopt);
+  const CapturePlan windowPlan = planCapture(window, std::nullopt, {}, 1920);
+  EXPECT_EQ(windowPlan.pixels, (PixelRect{0, 0, 800, 600}));
+  EXPECT_EQ(windowPlan.size, (PixelSize{800, 600}));
 }
 
 TEST(PointRect, ScalesByItsEdgesSoNeighboursStayNeighbours) {
