@@ -22,8 +22,11 @@ inline std::string regionNeedsInt(std::string_view key) {
   return "region needs int " + std::string(key);
 }
 inline constexpr std::string_view kNoDisplayForRegion = "no display for region";
-inline std::string failedToStart(std::string_view phase) {
-  return "failed to start (phase: " + std::string(phase) + ")";
+// `reason` is the recorder's message, when it kept one.
+inline std::string failedToStart(std::string_view phase, std::string_view reason) {
+  std::string text = "failed to start (phase: " + std::string(phase) + ")";
+  if (!reason.empty()) text += ": " + std::string(reason);
+  return text;
 }
 
 inline constexpr std::string_view kTakeRequired = "params.take must be a media or sidecar path";

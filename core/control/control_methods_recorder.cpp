@@ -140,6 +140,9 @@ QCoro::Task<Json> startRecording(Recorder recorder, Json params) {
     recorder->prefs()->overrideMicDeviceId(device->get<std::string>());
   }
 
+  // A source chosen for this request that cannot be recorded (a region off every screen)
+  // is not left selected: every later start would fail on it too.
+  const std::optional<CaptureSource> previous = recorder->selectedSource();
   std::optional<std::string> kind = base::json_fields::optionalString(params, "kind");
   std::optional<std::string> title = base::json_fields::optionalString(params, "title");
   if (kind || title) co_await selectMatching(recorder, std::move(kind), std::move(title));
@@ -151,7 +154,9 @@ QCoro::Task<Json> startRecording(Recorder recorder, Json params) {
 
   co_await recorder->startRecording();
   if (recorder->phase() != RecorderPhase::recording) {
-    throw base::StateError(messages::failedToStart(phaseOf(*recorder)));
+    if (previous && recorder->selectedSource() != previous) recorder->select(*previous);
+    const std::string reason = recorder->error() ? recorder->error()->toString() : "";
+    throw base::StateError(messages::failedToStart(phaseOf(*recorder), reason));
   }
   co_return Json{{"recording", true}};
 }

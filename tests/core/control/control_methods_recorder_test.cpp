@@ -142,12 +142,32 @@ TEST_F(ControlRecorderMethodsTest, ARegionLiesOnTheMatchedDisplayElseTheFirstLis
   EXPECT_EQ(store->selectedSource(), core::CaptureSource::region(1, rect));
 }
 
-TEST_F(ControlRecorderMethodsTest, AStartTheHostRefusesIsAFailedStart) {
+// The refusal says why, and a region the host refused is not left selected: the next plain
+// start records what was selected before.
+TEST_F(ControlRecorderMethodsTest, AStartTheHostRefusesIsAFailedStartThatSaysWhy) {
   initialise();
   auto task = send(R"({"id":1,"method":"record.start"})");
   fail("start", "start_failed", "no stream");
   EXPECT_EQ(finish(std::move(task)),
-            R"j({"id":1,"ok":false,"error":"Bad state: failed to start (phase: idle)"})j" "\n");
+            R"j({"id":1,"ok":false,"error":"Bad state: failed to start (phase: idle): )j"
+            R"j(PlatformException(start_failed, no stream, null, null)"})j" "\n");
+
+  store->select(store->sources().back());  // the window
+  const core::CaptureSource window = *store->selectedSource();
+  auto far = send(R"({"id":2,"method":"record.start","params":)"
+                  R"({"region":{"x":-2147483648,"y":-2147483648,"w":100,"h":100}}})");
+  fail("start", "start_failed", "No part of the region lies on a screen.");
+  EXPECT_EQ(finish(std::move(far)),
+            R"j({"id":2,"ok":false,"error":"Bad state: failed to start (phase: idle): )j"
+            R"j(PlatformException(start_failed, No part of the region lies on a screen., null, null)"})j"
+            "\n");
+  EXPECT_EQ(store->selectedSource(), window);
+
+  auto plain = send(R"({"id":3,"method":"record.start"})");
+  const Value arguments = answer("start");
+  EXPECT_EQ(finish(std::move(plain)), R"({"id":3,"ok":true,"result":{"recording":true}})" "\n");
+  EXPECT_EQ(*arguments.asMap()->find("kind"), Value("window"));
+  EXPECT_EQ(arguments.asMap()->find("rx"), nullptr) << "no region any more";
 }
 
 TEST_F(ControlRecorderMethodsTest, PauseScrapAndStop) {
