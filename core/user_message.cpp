@@ -16,6 +16,8 @@ std::string_view userMessageCodeName(UserMessageCode code) {
       return "aiKeyMissing";
     case UserMessageCode::partsKept:
       return "partsKept";
+    case UserMessageCode::windowClosed:
+      return "windowClosed";
   }
   return "unknown";
 }

@@ -15,6 +15,7 @@ enum class UserMessageCode {
   transcribeFirst,  // AI assist on a take without a transcript; no argument
   aiKeyMissing,     // AI assist without a client; no argument
   partsKept,        // a stop kept the recording's parts for lack of room; no argument
+  windowClosed,     // the recorded window closed, which ended the take there; no argument
 };
 
 // The code's bare name, e.g. "cameraDenied".

@@ -321,9 +321,13 @@ void MethodChannelCapture::handleHostCall(const engine::MethodCall& call) {
   } else if (call.method == "annotateDismissed") {
     startCallback(onAnnotateDismissed_, call.method);
   } else if (call.method == "recordingFailed" && onRecordingFailed_) {
-    const Value* message = argument("message");
-    const std::string text = message && message->asString() ? *message->asString() : std::string();
-    startCallback([this, text] { onRecordingFailed_(text); }, call.method);
+    const auto text = [&argument](std::string_view key, std::string_view fallback) {
+      const Value* value = argument(key);
+      return std::string(value && value->asString() ? *value->asString() : fallback);
+    };
+    startCallback([this, code = text("code", kWriteFailedCode), message = text("message", "")] {
+      onRecordingFailed_(code, message);
+    }, call.method);
   } else if (call.method == "transcriptionProgress") {
     const Value* path = argument("path");
     const Value* percent = argument("percent");
@@ -339,7 +343,8 @@ void MethodChannelCapture::setOnAnnotateDismissed(std::function<void()> callback
   onAnnotateDismissed_ = std::move(callback);
 }
 
-void MethodChannelCapture::setOnRecordingFailed(std::function<void(std::string)> callback) {
+void MethodChannelCapture::setOnRecordingFailed(
+    std::function<void(std::string code, std::string message)> callback) {
   onRecordingFailed_ = std::move(callback);
 }
 

@@ -75,6 +75,11 @@ struct RecoveredTake {
 // disk had no room to join them; a later recoverParts joins them.
 inline constexpr std::string_view kPartsKeptErrorCode = "parts_kept";
 
+// Why the host ended a running recording on its own ("recordingFailed"): the recorded window
+// went away, or a part could not be written (a report without a code counts as that).
+inline constexpr std::string_view kWindowClosedCode = "window_closed";
+inline constexpr std::string_view kWriteFailedCode = "write_failed";
+
 // The host's report of the screen-capture, microphone and camera permissions.
 struct PermissionState {
   bool screen = false;
@@ -167,9 +172,11 @@ class CaptureChannel {
   // Called for "annotateDismissed"; read when the call arrives, so it may be set before or
   // after setHotkeyHandlers. Empty for none.
   virtual void setOnAnnotateDismissed(std::function<void()> callback) = 0;
-  // Called for "recordingFailed" with its message: the running recording could not be
-  // written and has stopped capturing. Read like setOnAnnotateDismissed's callback.
-  virtual void setOnRecordingFailed(std::function<void(std::string)> callback) = 0;
+  // Called for "recordingFailed" with its code (kWindowClosedCode or kWriteFailedCode) and
+  // its message: the host ended the running recording on its own, which captures nothing
+  // more; its stop saves what was written. Read like setOnAnnotateDismissed's callback.
+  virtual void setOnRecordingFailed(
+      std::function<void(std::string code, std::string message)> callback) = 0;
 };
 
 // The client over the method channel "brevanta/capture" of the application's messenger,
@@ -216,7 +223,8 @@ class MethodChannelCapture final : public CaptureChannel {
   void setHotkeyHandlers(std::function<void()> onToggle, std::function<void()> onPause,
                          std::function<void()> onScrap) override;
   void setOnAnnotateDismissed(std::function<void()> callback) override;
-  void setOnRecordingFailed(std::function<void(std::string)> callback) override;
+  void setOnRecordingFailed(
+      std::function<void(std::string code, std::string message)> callback) override;
 
  private:
   // Sends a call whose reply value is not used.
@@ -232,7 +240,7 @@ class MethodChannelCapture final : public CaptureChannel {
   std::function<void()> onPause_;
   std::function<void()> onScrap_;
   std::function<void()> onAnnotateDismissed_;
-  std::function<void(std::string)> onRecordingFailed_;
+  std::function<void(std::string, std::string)> onRecordingFailed_;
   TranscriptionWatchers transcriptions_;
 };
 

@@ -72,9 +72,13 @@ void RecorderStore::installHostCallHandlers() {
       self->notifyListeners();
     }
   });
-  capture_->setOnRecordingFailed([weak](std::string message) {
+  capture_->setOnRecordingFailed([weak](std::string code, std::string message) {
     if (auto self = weak.lock()) {
-      base::spawn(self->recordingFailed(std::move(message)), "recordingFailed");
+      if (code == kWindowClosedCode) {
+        base::spawn(self->recordedWindowClosed(), "recordedWindowClosed");
+      } else {
+        base::spawn(self->recordingFailed(std::move(message)), "recordingFailed");
+      }
     }
   });
   capture_->setHotkeyHandlers(

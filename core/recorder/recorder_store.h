@@ -100,9 +100,9 @@ class RecorderStore : public base::ChangeNotifier,
 
   // --- Recording (recorder_store_recording.cpp); failures are kept in `error`
 
-  // idle with a source selected → recording. Engages clean-desktop mode first when the
-  // preference says so, and switches it back off, and closes the drawing overlay, when the
-  // start fails. A second start while
+  // idle with a source selected → recording; clears the error and the notice of the last
+  // recording. Engages clean-desktop mode first when the preference says so, and switches
+  // it back off, and closes the drawing overlay, when the start fails. A second start while
   // one waits for the host does nothing.
   QCoro::Task<void> startRecording();
   // Pauses or resumes the running recording; a pause marks the recorded time at which the
@@ -123,6 +123,9 @@ class RecorderStore : public base::ChangeNotifier,
   // message in `error`, also when the stop then fails (unless its parts were kept, which
   // partsKept says), and while recording, stops and saves what was written.
   QCoro::Task<void> recordingFailed(std::string message);
+  // The recorded window went away, which ended the recording there: while recording, stops
+  // and saves the take as any stop does, then says so in `notice` (windowClosed).
+  QCoro::Task<void> recordedWindowClosed();
 
   // --- Leftovers (recorder_store_recovery.cpp)
 

@@ -44,6 +44,7 @@ QCoro::Task<void> RecorderStore::startRecording() {
   auto self = shared_from_this();
   StartingFlag starting(starting_);
   error_.reset();
+  notice_.reset();
   lastSavedPath_.reset();
   const CaptureSource source = *selectedSource_;
   bool cleanDesktopAsked = false;
@@ -193,6 +194,16 @@ QCoro::Task<void> RecorderStore::recordingFailed(std::string message) {
     error_ = cause;
     notifyListeners();
   }
+}
+
+QCoro::Task<void> RecorderStore::recordedWindowClosed() {
+  // A stop already under way saves the take as it is; nothing more to say then.
+  if (phase_ != RecorderPhase::recording) co_return;
+  auto self = shared_from_this();
+  co_await stopRecording();
+  // After the stop, which clears the notices of the recording it ends.
+  notice_ = UserMessage(UserMessageCode::windowClosed);
+  notifyListeners();
 }
 
 QCoro::Task<void> RecorderStore::hotkeyToggle() {

@@ -120,8 +120,9 @@ void CaptureBridge::sendHotkeyToggle() { sendToApplication("hotkeyToggle"); }
 void CaptureBridge::sendHotkeyPause() { sendToApplication("hotkeyPause"); }
 void CaptureBridge::sendHotkeyScrap() { sendToApplication("hotkeyScrap"); }
 void CaptureBridge::sendAnnotateDismissed() { sendToApplication("annotateDismissed"); }
-void CaptureBridge::sendRecordingFailed(const std::string& message) {
-  sendToApplication("recordingFailed", engine::ValueMap{{"message", message}});
+void CaptureBridge::sendRecordingFailed(const RecordingEnd& end) {
+  sendToApplication("recordingFailed",
+                    engine::ValueMap{{"code", end.code}, {"message", end.message}});
 }
 void CaptureBridge::sendTranscriptionProgress(const std::string& path, int percent) {
   sendToApplication("transcriptionProgress",

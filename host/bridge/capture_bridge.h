@@ -35,8 +35,8 @@ class CaptureBridge : public QObject {
   void sendHotkeyPause();
   void sendHotkeyScrap();
   void sendAnnotateDismissed();
-  // A recording's part could not be written; `message` says why.
-  void sendRecordingFailed(const std::string& message);
+  // The running recording ended on its own; `end` says why.
+  void sendRecordingFailed(const RecordingEnd& end);
   // The transcription of the take at `path` has come `percent` (0 to 100) of the way.
   void sendTranscriptionProgress(const std::string& path, int percent);
 

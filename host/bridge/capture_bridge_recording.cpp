@@ -58,8 +58,8 @@ QCoro::Task<void> CaptureBridge::startRecording(StartRequest request,
   result.success();
   // After the reply, so the application hears of a failure only once it knows the
   // recording runs; also while the recording stops, whose answer then follows.
-  recorder_->setWriteFailureHandler([self](const std::string& message) {
-    if (self) self->sendRecordingFailed(message);
+  recorder_->setEndHandler([self](const RecordingEnd& end) {
+    if (self) self->sendRecordingFailed(end);
   });
 }
 

@@ -45,6 +45,10 @@ inline constexpr const char* kExportFailed = "export_failed";
 inline constexpr const char* kPeaksFailed = "peaks_failed";
 inline constexpr const char* kRecoverFailed = "recover_failed";
 inline constexpr const char* kLoadFailed = "load_failed";  // the player channel's "load"
+// Why a recording ended on its own, in the "recordingFailed" call to the application: the
+// recorded window went away, or a part could not be written.
+inline constexpr const char* kWindowClosed = "window_closed";
+inline constexpr const char* kWriteFailed = "write_failed";
 // A method whose work failed in a way its row has no code for (a fault of the host).
 inline constexpr const char* kHostFailure = "host_failure";
 }  // namespace error_code

@@ -35,6 +35,8 @@ inline constexpr std::string_view kRecordingAlreadyRunning = "A recording is alr
 inline constexpr std::string_view kNoRecordingRunning = "No recording is running.";
 inline constexpr std::string_view kNothingToPause = "Nothing to pause.";
 inline constexpr std::string_view kNotRecording = "Not recording.";
+inline constexpr std::string_view kRecordedWindowClosed =
+    "The recorded window closed, so the take ended there.";
 inline constexpr std::string_view kRecordingFileNotWritten = "Recording file was not written.";
 inline constexpr std::string_view kPartsKeptForLackOfRoom =
     "No room on the disk for the take; the recording's parts are kept until there is.";

@@ -155,6 +155,13 @@ struct RecoveredTake {
   std::vector<std::int64_t> partDurationsMs;
 };
 
+// Why a recording ended on its own, before any stop.
+struct RecordingEnd {
+  std::string code;     // error_code::kWindowClosed or error_code::kWriteFailed
+  std::string message;  // readable
+  bool operator==(const RecordingEnd&) const = default;
+};
+
 // One recording, from a successful start until its stop has ended. The bridge holds it
 // while it records and lets go when a stop begins; each pending task holds it too.
 class Recording {
@@ -171,11 +178,12 @@ class Recording {
   // Ends the capture and settles the take at the start's path. Failures answer
   // "stop_failed".
   virtual QCoro::Task<RecordingResult> stop() = 0;
-  // `handler` is called once, on the main thread, with the readable text when a part
-  // cannot be written (a full disk): capture has then ended, what reached the disk stays
-  // as a playable part, resume fails with that text and stop settles what was written. It
-  // is called at once when that has already happened.
-  virtual void setWriteFailureHandler(std::function<void(const std::string&)> handler) = 0;
+  // `handler` is called once, on the main thread, when the recording ends on its own: the
+  // recorded window went away, or a part cannot be written (a full disk). Capture has then
+  // ended, what reached the disk stays as a playable part, resume fails with the end's
+  // message and stop settles what was written. It is called at once when that has already
+  // happened.
+  virtual void setEndHandler(std::function<void(const RecordingEnd&)> handler) = 0;
 };
 
 // Starts recordings. The bridge never asks for a second start while a recording exists or

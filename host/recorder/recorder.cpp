@@ -125,6 +125,11 @@ SessionEvents Recorder::eventsFor(const std::weak_ptr<Recorder>& weak) {
             engine::postToMain([weak, text = std::move(text)] {
               if (auto self = weak.lock()) self->writeFailed(text);
             });
+          },
+          [weak] {
+            engine::postToMain([weak] {
+              if (auto self = weak.lock()) self->windowClosed();
+            });
           }};
 }
 
@@ -143,22 +148,31 @@ void Recorder::captureFailed(std::string text) {
 }
 
 void Recorder::writeFailed(std::string text) {
-  if (writeFailure_) return;
   // The first part may fail before the start has counted it.
-  writeFailure_ = namingTheTake(std::move(text), take_, parts_.size() + 1);
-  // Nothing is written any more: as far as pause and resume go, the recording is paused.
-  if (state_ == State::recording) setState(State::paused);
-  if (onWriteFailure_) onWriteFailure_(*writeFailure_);
+  endedOnItsOwn({error_code::kWriteFailed, namingTheTake(std::move(text), take_, parts_.size() + 1)});
 }
 
-void Recorder::setWriteFailureHandler(std::function<void(const std::string&)> handler) {
-  onWriteFailure_ = std::move(handler);
-  if (writeFailure_ && onWriteFailure_) onWriteFailure_(*writeFailure_);
+// Not a failure: the take ends where the window went, and its stop saves it.
+void Recorder::windowClosed() {
+  endedOnItsOwn({error_code::kWindowClosed, std::string(messages::kRecordedWindowClosed)});
+}
+
+void Recorder::endedOnItsOwn(RecordingEnd end) {
+  if (end_) return;
+  end_ = std::move(end);
+  // Nothing is written any more: as far as pause and resume go, the recording is paused.
+  if (state_ == State::recording) setState(State::paused);
+  if (onEnd_) onEnd_(*end_);
+}
+
+void Recorder::setEndHandler(std::function<void(const RecordingEnd&)> handler) {
+  onEnd_ = std::move(handler);
+  if (end_ && onEnd_) onEnd_(*end_);
 }
 
 QCoro::Task<void> Recorder::pause() {
   auto self = shared_from_this();
-  if (writeFailure_) throw CaptureError(*writeFailure_);
+  if (end_) throw CaptureError(end_->message);
   if (!session_ || state_ != State::recording) {
     throw CaptureError(std::string(messages::kNothingToPause));
   }
@@ -172,7 +186,7 @@ QCoro::Task<void> Recorder::pause() {
 
 void Recorder::resume() {
   if (!session_) throw CaptureError(std::string(messages::kNotRecording));
-  if (writeFailure_) throw CaptureError(*writeFailure_);
+  if (end_) throw CaptureError(end_->message);
   if (state_ != State::paused) return;
   // Opened here rather than by the writer, so that a part that cannot be created fails
   // this resume, and the recording stays paused.

@@ -58,7 +58,7 @@ class Recorder final : public Recording, public std::enable_shared_from_this<Rec
   // then joins those that hold a picture or sound into the take file. An error reported by
   // capture fails it and leaves every part on disk; a write failure does not.
   QCoro::Task<RecordingResult> stop() override;
-  void setWriteFailureHandler(std::function<void(const std::string&)> handler) override;
+  void setEndHandler(std::function<void(const RecordingEnd&)> handler) override;
 
   PixelSize pixelSize() const { return pixelSize_; }
   const std::vector<std::filesystem::path>& parts() const { return parts_; }
@@ -76,6 +76,9 @@ class Recorder final : public Recording, public std::enable_shared_from_this<Rec
   void captureStopped();
   void captureFailed(std::string text);
   void writeFailed(std::string text);
+  void windowClosed();
+  // Capture has ended for good before any stop: nothing more is written, as if paused.
+  void endedOnItsOwn(RecordingEnd end);
 
   // Main thread only.
   State state_ = State::recording;
@@ -87,8 +90,8 @@ class Recorder final : public Recording, public std::enable_shared_from_this<Rec
   PartFormat partFormat_;
   FinishWait finish_;
   std::optional<std::string> captureError_;  // the last reported; never cleared
-  std::optional<std::string> writeFailure_;  // the first reported; never cleared
-  std::function<void(const std::string&)> onWriteFailure_;
+  std::optional<RecordingEnd> end_;  // the first reported; never cleared
+  std::function<void(const RecordingEnd&)> onEnd_;
   const JoinParts join_;
   std::optional<TakeClaims::Claim> claim_;  // given up once the stop has ended
   std::int64_t framesCaptured_ = 0;  // counters kept from the session once it is gone

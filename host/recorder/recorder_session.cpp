@@ -147,9 +147,13 @@ void CaptureSession::grabScreen() {
     std::optional<ScreenPicture> picture;
     try {
       picture = screen_->next();
+    } catch (const CapturedWindowGone&) {
+      events_.windowClosed();
+      detach();
+      return;
     } catch (...) {
-      // The source ended on its own (the window closed, the server went away): the part
-      // so far is completed and the failure reported.
+      // The source failed (the server went away): the part so far is completed and the
+      // failure reported.
       events_.captureFailed(base::describeCurrentFailure());
       detach();
       return;

@@ -51,6 +51,9 @@ struct SessionEvents {
   // The current part could not be written or finished (a full disk); the text is readable.
   // What reached the disk stays, and capture ends: there is nowhere to put it.
   std::function<void(std::string)> writeFailed;
+  // The recorded window went away: capture ends, and the current part is finished as at a
+  // pause, after the frames grabbed so far and their sound.
+  std::function<void()> windowClosed;
 };
 
 class CaptureSession {

@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
+#include "host/contract/capture_error.h"
+#include "host/contract/capture_messages.h"
 #include "host/recorder/recorder_device_input.h"
 
 // Where a recording's pictures come from: the screen grabber over a rectangle of the
@@ -21,6 +24,12 @@ struct ScreenPicture {
   int pixelFormat = 0;        // an AVPixelFormat
   std::int64_t interval = 0;  // the frame interval it belongs to, counted from the opening
   std::int64_t timeUs = 0;    // when it was grabbed, on av_gettime's clock
+};
+
+// What next() throws once the recorded window has been destroyed.
+class CapturedWindowGone : public CaptureError {
+ public:
+  CapturedWindowGone() : CaptureError(std::string(messages::kWindowNoLongerAvailable)) {}
 };
 
 class ScreenSource {
@@ -41,8 +50,8 @@ std::unique_ptr<ScreenSource> openScreenGrabber(const ScreenArea& area, int fram
 // `window`'s own picture, whole whatever covers it, followed when the window is resized
 // (the pictures then change size), moved, or taken off screen and back (the last picture
 // stays meanwhile); the pointer is drawn in. Null when the X server cannot keep windows
-// off screen. Throws CaptureError "Window no longer available — was it closed?", which is
-// also what next() throws once the window is destroyed.
+// off screen. Throws CaptureError "Window no longer available — was it closed?" when the
+// window is gone already; next() throws CapturedWindowGone once it is destroyed.
 std::unique_ptr<ScreenSource> openWindowPicture(std::uint32_t window, int framesPerSecond);
 
 // A window through its own picture where the server allows it, else through the grabber

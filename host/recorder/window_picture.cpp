@@ -6,8 +6,6 @@ extern "C" {
 #include <libavutil/time.h>
 }
 
-#include "host/contract/capture_error.h"
-#include "host/contract/capture_messages.h"
 #include "host/linux/xcb_grab.h"
 #include "host/linux/xcb_pointer.h"
 #include "host/linux/xcb_window_pixmap.h"
@@ -54,7 +52,7 @@ class WindowPicture final : public ScreenSource {
 
   std::optional<ScreenPicture> next() override {
     const std::int64_t interval = schedule_.awaitNext();
-    if (!pixmap_->follow()) throw CaptureError(std::string(messages::kWindowNoLongerAvailable));
+    if (!pixmap_->follow()) throw CapturedWindowGone();
     const std::int64_t timeUs = av_gettime();
     const xcb::PixelView pixels = reader_.read(pixmap_->pixmap(), pixmap_->area());
     if (pixels.data == nullptr) return std::nullopt;

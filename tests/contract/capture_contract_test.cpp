@@ -159,7 +159,8 @@ TEST_F(CaptureContractTest, TheHostsCallsReachTheirHandlers) {
   client.setHotkeyHandlers([&] { heard.push_back("toggle"); }, [&] { heard.push_back("pause"); },
                            [&] { heard.push_back("scrap"); });
   client.setOnAnnotateDismissed([&] { heard.push_back("annotation closed"); });
-  client.setOnRecordingFailed([&](std::string message) { heard.push_back(message); });
+  client.setOnRecordingFailed(
+      [&](std::string code, std::string message) { heard.push_back(code + ": " + message); });
   ASSERT_TRUE(world->hotkeys);
   world->hotkeys->toggle();
   world->hotkeys->pause();
@@ -168,11 +169,13 @@ TEST_F(CaptureContractTest, TheHostsCallsReachTheirHandlers) {
   world->overlayDismiss();
   const core::CaptureSource display{.kind = "display", .id = 7, .label = "Screen 1"};
   runTask(client.start(display, "/takes/a.mp4", true, false, 30, 1920, std::nullopt));
-  ASSERT_TRUE(world->writeFailureHandler);
-  world->writeFailureHandler("No space left on device");
-  ASSERT_TRUE(processEventsUntil([&] { return heard.size() == 5; }));
+  ASSERT_TRUE(world->endHandler);
+  world->endHandler({"write_failed", "No space left on device"});
+  world->endHandler({"window_closed", "The recorded window closed, so the take ended there."});
+  ASSERT_TRUE(processEventsUntil([&] { return heard.size() == 6; }));
   EXPECT_THAT(heard, ElementsAre("toggle", "pause", "scrap", "annotation closed",
-                                 "No space left on device"));
+                                 "write_failed: No space left on device",
+                                 "window_closed: The recorded window closed, so the take ended there."));
 }
 
 }  // namespace

@@ -90,6 +90,7 @@ const MessageTable appLocalizationsDe{
     .msgCameraDenied = "Keine Kameraberechtigung.",
     .msgPartsKept = "Nicht genug Platz auf dem Datenträger, um diese Aufnahme zu speichern. Das Aufgenommene bleibt erhalten und wird zum Take, sobald Platz ist.",
     .msgTranscribeFirst = "Erst transkribieren — die KI betitelt, was tatsächlich gesagt wurde.",
+    .msgWindowClosed = "Das aufgenommene Fenster wurde geschlossen, deshalb endet der Take dort.",
     .newTake = "Neuer Take",
     .noSource = "Keine Quelle",
     .oauthClientId = "OAuth-Client-ID",

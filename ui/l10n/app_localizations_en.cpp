@@ -90,6 +90,7 @@ const MessageTable appLocalizationsEn{
     .msgCameraDenied = "Camera permission not granted.",
     .msgPartsKept = "Not enough room on the disk to save this recording. What was recorded is kept and becomes the take once there is room.",
     .msgTranscribeFirst = "Transcribe first — the AI titles what was actually said.",
+    .msgWindowClosed = "The recorded window closed, so the take ended there.",
     .newTake = "New take",
     .noSource = "No source",
     .oauthClientId = "OAuth client ID",

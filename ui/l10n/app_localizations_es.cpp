@@ -90,6 +90,7 @@ const MessageTable appLocalizationsEs{
     .msgCameraDenied = "Permiso de cámara no concedido.",
     .msgPartsKept = "No hay espacio suficiente en el disco para guardar esta grabación. Lo grabado se conserva y se convertirá en la toma cuando haya espacio.",
     .msgTranscribeFirst = "Transcribe primero — la IA titula lo que realmente se dijo.",
+    .msgWindowClosed = "La ventana grabada se cerró, así que la toma terminó ahí.",
     .newTake = "Nueva toma",
     .noSource = "Sin origen",
     .oauthClientId = "ID de cliente OAuth",

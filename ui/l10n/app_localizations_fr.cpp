@@ -90,6 +90,7 @@ const MessageTable appLocalizationsFr{
     .msgCameraDenied = "Autorisation de la caméra non accordée.",
     .msgPartsKept = "Pas assez de place sur le disque pour sauvegarder cet enregistrement. Ce qui a été enregistré est conservé et deviendra la prise dès qu'il y aura de la place.",
     .msgTranscribeFirst = "Transcrivez d'abord — l'IA titre ce qui a réellement été dit.",
+    .msgWindowClosed = "La fenêtre enregistrée a été fermée, la prise s'arrête donc là.",
     .newTake = "Nouvelle prise",
     .noSource = "Aucune source",
     .oauthClientId = "ID client OAuth",

@@ -90,6 +90,7 @@ const MessageTable appLocalizationsIt{
     .msgCameraDenied = "Permesso della fotocamera non concesso.",
     .msgPartsKept = "Spazio su disco insufficiente per salvare questa registrazione. Quanto registrato è conservato e diventerà la ripresa non appena ci sarà spazio.",
     .msgTranscribeFirst = "Prima trascrivi — l'IA dà il titolo a ciò che è stato detto davvero.",
+    .msgWindowClosed = "La finestra registrata è stata chiusa, quindi la ripresa finisce lì.",
     .newTake = "Nuova ripresa",
     .noSource = "Nessuna sorgente",
     .oauthClientId = "ID client OAuth",

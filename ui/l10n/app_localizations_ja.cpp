@@ -90,6 +90,7 @@ const MessageTable appLocalizationsJa{
     .msgCameraDenied = "カメラの使用が許可されていません。",
     .msgPartsKept = "ディスクの空きが足りないため、この録画を保存できません。録画した内容は保持されており、空きができしだいテイクになります。",
     .msgTranscribeFirst = "先に文字起こししてください — AIは実際に話された内容からタイトルを付けます。",
+    .msgWindowClosed = "録画中のウィンドウが閉じ、テイクはそこで終了しました。",
     .newTake = "新しいテイク",
     .noSource = "ソースなし",
     .oauthClientId = "OAuthクライアントID",

@@ -90,6 +90,7 @@ const MessageTable appLocalizationsKo{
     .msgCameraDenied = "카메라 권한이 없습니다.",
     .msgPartsKept = "디스크 공간이 부족해 이 녹화를 저장할 수 없습니다. 녹화된 내용은 보관되며 공간이 생기면 테이크가 됩니다.",
     .msgTranscribeFirst = "먼저 받아쓰기하세요 — AI는 실제로 말한 내용으로 제목을 붙입니다.",
+    .msgWindowClosed = "녹화 중인 창이 닫혀 테이크가 그 시점에서 끝났습니다.",
     .newTake = "새 테이크",
     .noSource = "소스 없음",
     .oauthClientId = "OAuth 클라이언트 ID",

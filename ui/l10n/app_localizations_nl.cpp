@@ -90,6 +90,7 @@ const MessageTable appLocalizationsNl{
     .msgCameraDenied = "Geen toestemming voor de camera.",
     .msgPartsKept = "Niet genoeg ruimte op de schijf om deze opname op te slaan. Wat is opgenomen blijft bewaard en wordt de take zodra er ruimte is.",
     .msgTranscribeFirst = "Eerst transcriberen — de AI geeft een titel aan wat er echt gezegd is.",
+    .msgWindowClosed = "Het opgenomen venster is gesloten, dus de take eindigt daar.",
     .newTake = "Nieuwe take",
     .noSource = "Geen bron",
     .oauthClientId = "OAuth-client-ID",

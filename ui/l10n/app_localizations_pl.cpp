@@ -90,6 +90,7 @@ const MessageTable appLocalizationsPl{
     .msgCameraDenied = "Brak uprawnienia do kamery.",
     .msgPartsKept = "Za mało miejsca na dysku, aby zapisać to nagranie. Nagrany materiał został zachowany i stanie się ujęciem, gdy zwolni się miejsce.",
     .msgTranscribeFirst = "Najpierw transkrypcja — AI tytułuje to, co naprawdę zostało powiedziane.",
+    .msgWindowClosed = "Nagrywane okno zostało zamknięte, więc ujęcie kończy się w tym miejscu.",
     .newTake = "Nowe ujęcie",
     .noSource = "Brak źródła",
     .oauthClientId = "Identyfikator klienta OAuth",

@@ -90,6 +90,7 @@ const MessageTable appLocalizationsPt{
     .msgCameraDenied = "Permissão da câmera não concedida.",
     .msgPartsKept = "Não há espaço suficiente no disco para salvar esta gravação. O que foi gravado foi mantido e se tornará a tomada quando houver espaço.",
     .msgTranscribeFirst = "Transcreva primeiro — a IA dá título ao que foi realmente dito.",
+    .msgWindowClosed = "A janela gravada foi fechada, então a tomada terminou ali.",
     .newTake = "Nova tomada",
     .noSource = "Nenhuma origem",
     .oauthClientId = "ID do cliente OAuth",

@@ -90,6 +90,7 @@ const MessageTable appLocalizationsZh{
     .msgCameraDenied = "未获得摄像头权限。",
     .msgPartsKept = "磁盘空间不足，无法保存这次录制。已录制的内容会保留，有空间后将成为镜头。",
     .msgTranscribeFirst = "请先转写 — AI 会根据实际所说的内容起标题。",
+    .msgWindowClosed = "录制的窗口已关闭，镜头在此结束。",
     .newTake = "新镜头",
     .noSource = "无来源",
     .oauthClientId = "OAuth 客户端 ID",

@@ -93,6 +93,7 @@ namespace ui {
   X(msgCameraDenied) \
   X(msgPartsKept) \
   X(msgTranscribeFirst) \
+  X(msgWindowClosed) \
   X(newTake) \
   X(noSource) \
   X(oauthClientId) \

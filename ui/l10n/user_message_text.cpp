@@ -23,6 +23,8 @@ QString localize(const core::UserMessage& message, const AppLocalizations& catal
       return catalogue.msgAiKeyMissing();
     case core::UserMessageCode::partsKept:
       return catalogue.msgPartsKept();
+    case core::UserMessageCode::windowClosed:
+      return catalogue.msgWindowClosed();
   }
   return QString::fromStdString(message.toString());
 }

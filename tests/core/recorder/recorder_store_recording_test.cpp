@@ -397,6 +397,37 @@ TEST_F(RecorderRecordingTest, AFailedWriteStopsTheRecordingAndKeepsItsCause) {
   EXPECT_EQ(callsOf("stop"), 2u);
 }
 
+// The recorded window closed: the take ends there as if stopped, is saved with its project
+// file and said on the palette; the user's own stop then has nothing left to stop, and the
+// next start clears the notice.
+TEST_F(RecorderRecordingTest, AClosedWindowEndsTheTakeThereAndSaysSo) {
+  const std::string path = pathOf(start());
+  clock.advance(4100ms);
+  host.callApplication("recordingFailed",
+                       Value(ValueMap{{"code", "window_closed"},
+                                      {"message", "The recorded window closed, so the take ended there."}}));
+  auto call = host.expectCall("stop");
+  ASSERT_TRUE(call);
+  EXPECT_FALSE(store->tickerRunning()) << "the timer stops with the take";
+  call->result.success(Value(ValueMap{{"path", path}, {"durationMs", 4100}, {"width", 400},
+                                      {"height", 300}}));
+  ASSERT_TRUE(testing_support::processEventsUntil([&] {
+    return store->phase() == Phase::idle && store->notice().has_value();
+  }));
+  EXPECT_EQ(store->notice(), UserMessage(UserMessageCode::windowClosed));
+  EXPECT_EQ(store->error(), std::nullopt);
+  EXPECT_EQ(store->lastSavedPath(), path);
+  EXPECT_EQ(sidecarsOnDisk().size(), 1u);
+
+  runTask(store->stopRecording());
+  EXPECT_EQ(callsOf("stop"), 1u) << "nothing is left to stop";
+  EXPECT_EQ(store->error(), std::nullopt);
+
+  start();
+  EXPECT_EQ(store->notice(), std::nullopt);
+  EXPECT_EQ(store->lastSavedPath(), std::nullopt);
+}
+
 TEST_F(RecorderRecordingTest, RecoveredTakesGetTheirFirstProjectFile) {
   const std::string recovered = takePath("Brevanta 2026-11-30 at 08.00.00.mp4");
   const std::string alreadyDescribed = takePath("Brevanta 2026-11-30 at 09.00.00.mp4");

@@ -50,8 +50,8 @@ class FakeRecording final : public Recording {
     if (world_->stopFailure) throw CaptureError(*world_->stopFailure);
     co_return RecordingResult{world_->starts.back().path, 10004, 1920, 1080};
   }
-  void setWriteFailureHandler(std::function<void(const std::string&)> handler) override {
-    world_->writeFailureHandler = std::move(handler);
+  void setEndHandler(std::function<void(const RecordingEnd&)> handler) override {
+    world_->endHandler = std::move(handler);
   }
 
  private:

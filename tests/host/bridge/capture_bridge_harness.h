@@ -63,7 +63,7 @@ struct FakeWorld {
   std::optional<std::string> stopFailure;
   int pauses = 0, resumes = 0, stops = 0;
   // What the latest recording reports a failed write to.
-  std::function<void(const std::string&)> writeFailureHandler;
+  std::function<void(const RecordingEnd&)> endHandler;
   std::optional<std::string> recoveryFolder;
   std::vector<RecoveredTake> recovered;
   std::vector<bool> systemAudioStandby;  // every switch, in order

@@ -294,7 +294,10 @@ TEST_F(RecorderTest, AFailedWriteEndsCaptureAndTheStopKeepsWhatWasWritten) {
   {
     const FileSizeLimit limit(96 * 1024);
     recorder = start(displayRequest());
-    recorder->setWriteFailureHandler([&](const std::string& text) { failure = text; });
+    recorder->setEndHandler([&](const RecordingEnd& end) {
+      EXPECT_EQ(end.code, "write_failed");
+      failure = end.message;
+    });
     ASSERT_TRUE(testing_support::processEventsUntil([&] { return failure.has_value(); }, 60s));
   }
   // The take the user knows, not the part file that the stop turns into it.
@@ -586,20 +589,28 @@ TEST_F(RecorderTest, AStartForAGoneSourceFailsAndLeavesNothing) {
   EXPECT_TRUE(filesInFolder().empty());
 }
 
-// The recorded window closing ends capture, as a failure of it.
-TEST_F(RecorderTest, ACaptureFailureFailsPauseAndStopAndKeepsTheParts) {
+// The recorded window closing ends the take there, as a stop would: the stop then saves
+// what was recorded up to the close.
+TEST_F(RecorderTest, AClosedWindowEndsTheTakeWhereItClosed) {
   auto window = std::make_unique<PlainWindow>();
   ASSERT_TRUE(window->frame());
   auto recorder = start(windowRequest(displayRequest(), window->id()));
-  QTest::qWait(1000);
+  std::optional<RecordingEnd> end;
+  recorder->setEndHandler([&](const RecordingEnd& e) { end = e; });
+  QTest::qWait(1500);
   window.reset();
-  QTest::qWait(1000);
+  ASSERT_TRUE(testing_support::processEventsUntil([&] { return end.has_value(); }, 10s));
+  EXPECT_EQ(*end, (RecordingEnd{"window_closed",
+                                "The recorded window closed, so the take ended there."}));
+  QTest::qWait(1500);  // recorded on: nothing of this belongs to the take
+  EXPECT_EQ(failureOf(recorder->pause()), end->message);
 
-  const std::string pauseFailure = failureOf(recorder->pause());
-  EXPECT_EQ(pauseFailure, "Window no longer available \u2014 was it closed?");
-  EXPECT_EQ(failureOf([&]() -> QCoro::Task<void> { co_await recorder->stop(); }()), pauseFailure);
-  EXPECT_TRUE(fs::exists(part(0)));
-  EXPECT_FALSE(fs::exists(take()));
+  const RecordingResult result = runTask(recorder->stop());
+  EXPECT_EQ(filesInFolder(), std::vector<fs::path>{take().filename()});
+  EXPECT_GE(result.durationMs, 1200);
+  EXPECT_LE(result.durationMs, 2000) << "the take ends where the window closed";
+  const double probed = std::stod(probe(take())["format"]["duration"].get<std::string>());
+  EXPECT_NEAR(probed * 1000, double(result.durationMs), 100);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST(AppLocalizationsTest, EveryLanguageHasEveryKeyWithTheArgumentsOfEnglish) {
     }
   }
   // Together with segmentCount, the keys of the catalogue.
-  EXPECT_EQ(std::size(messageTemplateFields) + 1, 153u);
+  EXPECT_EQ(std::size(messageTemplateFields) + 1, 154u);
 }
 
 TEST(AppLocalizationsTest, TellingRowsAreVerbatim) {

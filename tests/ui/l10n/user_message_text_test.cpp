@@ -28,6 +28,8 @@ TEST(UserMessageTextTest, CodesRenderInTheCataloguesLanguage) {
       {UserMessage(UserMessageCode::partsKept),
        "Not enough room on the disk to save this recording. What was recorded is kept and "
        "becomes the take once there is room."},
+      {UserMessage(UserMessageCode::windowClosed),
+       "The recorded window closed, so the take ended there."},
   };
   for (const auto& c : cases) EXPECT_EQ(localize(c.message, english), QString::fromUtf8(c.text));
   EXPECT_EQ(localize(UserMessage(UserMessageCode::scrapped), lookupAppLocalizations("de")),
