@@ -132,6 +132,20 @@ const Scene kPartsKept{.play = [](core::RecorderStore& store, FakeHost& host, Fa
   runTask(std::move(stopping));
 }};
 
+// The recorded window was closed mid-take: the take ended there and was saved.
+const Scene kWindowClosed{.play = [](core::RecorderStore& store, FakeHost& host, FakeClock& clock) {
+  recordFor(store, host, clock, 4s);
+  host.replyAlways("stop", Value(ValueMap{
+                               {"path", store.recordingsDir() + "/Brevanta 2026-03-07 at 09.00.00.mp4"},
+                               {"durationMs", 4100},
+                               {"width", 640},
+                               {"height", 480}}));
+  host.callApplication("recordingFailed",
+                       Value(ValueMap{{"code", "window_closed"},
+                                      {"message", "The recorded window closed, so the take ended there."}}));
+  testing_support::processEventsUntil([&] { return store.notice().has_value(); });
+}};
+
 const Scene kPaused{.play = [](core::RecorderStore& store, FakeHost& host, FakeClock& clock) {
   recordFor(store, host, clock, 62min + 5s);
   host.replyAlways("pause");
@@ -177,6 +191,7 @@ const screenshots::ShotRegistration kPalette("palette", [](const ui::AppLocaliza
            {"palette-paused", kPaused, Shown::palette, window},
            {"palette-parts-kept", kPartsKept, Shown::palette, window},
            {"palette-saved", kSaved, Shown::palette, QSize(420, 780)},
+           {"palette-window-closed", kWindowClosed, Shown::palette, QSize(420, 780)},
            {"palette-walkthrough", kWalkthrough, Shown::palette, window},
            {"palette-walkthrough-granted", kWalkthroughGranted, Shown::palette, window},
            {"palette-picker", kManySources, Shown::picker, QSize(640, 520)}}) {
