@@ -21,13 +21,29 @@ constexpr int kDetailGap = 3;
 constexpr int kSpinnerSide = 16;
 constexpr qreal kSpinnerStroke = 2;
 
+// A wrapping label that draws its text in its colour whether or not it is enabled: the
+// style would grey a disabled card's texts, where only the card's icon tells.
+class CardText final : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Active, QPalette::WindowText));
+    painter.drawText(contentsRect(), static_cast<int>(alignment()) | Qt::TextWordWrap, text());
+  }
+};
+
 // Text of the card in `size` and `weight`, in the theme's `colour` role.
 QLabel* cardText(const QString& text, qreal size, int weight, QColor ColorScheme::*colour,
                  QWidget* parent) {
-  QLabel* label = styledLabel(text, [=] {
-    return currentTheme().textStyle(size, weight, currentTheme().scheme.*colour);
-  }, parent);
+  auto* label = new CardText(text, parent);
+  label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
+  followTextStyle(*label, [=] {
+    return currentTheme().textStyle(size, weight, currentTheme().scheme.*colour);
+  });
   return label;
 }
 

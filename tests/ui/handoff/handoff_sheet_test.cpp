@@ -127,6 +127,31 @@ TEST_F(HandoffSheetTest, WhileAnExportRunsTheActionCardsSpinAndTakeNoClicksButRe
   EXPECT_TRUE(sheet->plainFileCard().isEnabled());
 }
 
+// The darkest colour that `label` shows: its text's own colour where a stroke covers whole
+// pixels.
+QColor inkOf(QLabel& label) {
+  const QImage image = label.grab().toImage();
+  QColor darkest = Qt::white;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor colour = image.pixelColor(x, y);
+      if (colour.lightness() < darkest.lightness()) darkest = colour;
+    }
+  }
+  return darkest;
+}
+
+TEST_F(HandoffSheetTest, ACardWithoutActionGreysItsIconButNotItsTexts) {
+  auto sheet = sheetFor(4000);
+  const QList<QLabel*> enabled = sheet->plainFileCard().findChildren<QLabel*>();
+  const QList<QLabel*> relay = sheet->relayCard().findChildren<QLabel*>();
+  ASSERT_EQ(enabled.size(), 3);
+  ASSERT_EQ(relay.size(), enabled.size());
+  for (int i = 0; i < relay.size(); ++i) {
+    EXPECT_EQ(inkOf(*relay[i]), inkOf(*enabled[i])) << relay[i]->text().toStdString();
+  }
+}
+
 TEST_F(HandoffSheetTest, AFailedExportShowsTheStoresErrorUnderTheCards) {
   auto sheet = sheetFor(4000);
   EXPECT_FALSE(sheet->error().isVisible());
