@@ -1,6 +1,8 @@
 #include "tests/support/tab_walk.h"
 
 #include <QAccessible>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QImage>
@@ -31,6 +33,17 @@ std::string nameOf(QWidget& control) {
   return std::string(control.metaObject()->className()) + " '" + name.toStdString() + "'";
 }
 
+// A list is a control of its own; any other scroll area only holds controls, and so does
+// the viewport of any of them. So does a widget that Tab is not meant to reach.
+bool holdsControls(QWidget& stop) {
+  if ((stop.focusPolicy() & Qt::TabFocus) == 0) return true;
+  if (qobject_cast<QAbstractScrollArea*>(&stop) && !qobject_cast<QAbstractItemView*>(&stop)) {
+    return true;
+  }
+  auto* area = qobject_cast<QAbstractScrollArea*>(stop.parentWidget());
+  return area != nullptr && area->viewport() == &stop;
+}
+
 }  // namespace
 
 TabWalk walkTheTabChain(QWidget& window, const std::function<bool()>& shown, int maxStops) {
@@ -42,6 +55,7 @@ TabWalk walkTheTabChain(QWidget& window, const std::function<bool()>& shown, int
   QWidget* current = first;
   for (int stop = 0; current != nullptr && stop < maxStops; ++stop) {
     if (!shown()) walk.unmarked.push_back(nameOf(*current));
+    if (holdsControls(*current)) walk.holders.push_back(nameOf(*current));
     const QImage focused = current->grab().toImage();
     pressTab(window);
     QWidget* const next = QApplication::focusWidget();

@@ -15,6 +15,9 @@ struct TabWalk {
   std::vector<std::string> ownSigns;
   // Controls at which no focus showed, by the walk's `shown`.
   std::vector<std::string> unmarked;
+  // Stops that are no control but what holds controls: a scroll area, its viewport, a
+  // screen. Their ring would frame a whole column or window.
+  std::vector<std::string> holders;
   // Whether Tab came back round to the first control it reached.
   bool roundTrip = false;
 };

@@ -36,6 +36,9 @@ QScrollArea* scrollArea(QWidget* content, QWidget* parent) {
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidget(content);
+  // Tab goes to the controls inside, and the area scrolls to show each; a stop on the area
+  // itself would ring the whole column.
+  scroll->setFocusPolicy(Qt::NoFocus);
   styleScrollBar(*scroll->verticalScrollBar());
   return scroll;
 }

@@ -12,7 +12,8 @@ namespace ui {
 void styleScrollBar(QScrollBar& bar);
 
 // A frameless, vertically scrolling area around `content`, which takes the area's width.
-// Its scroll bar is a thin handle in the current theme, without arrows.
+// Its scroll bar is a thin handle in the current theme, without arrows. The area itself
+// takes no focus; the wheel and the focus of the controls inside scroll it.
 QScrollArea* scrollArea(QWidget* content, QWidget* parent = nullptr);
 
 // Fills `owner` with a scroll area holding a column, and gives the column to fill top to

@@ -1,6 +1,7 @@
 #include <memory>
 #include <string>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
@@ -91,6 +92,7 @@ class OneFocusSignTest : public testing::Test {
     EXPECT_TRUE(walk.roundTrip);
     EXPECT_THAT(walk.ownSigns, IsEmpty());
     EXPECT_THAT(walk.unmarked, IsEmpty());
+    EXPECT_THAT(walk.holders, IsEmpty());
   }
 
   testing_support::TemporaryHome home;
@@ -134,6 +136,13 @@ TEST_F(OneFocusSignTest, TheLibraryAndTheSettings) {
 TEST_F(OneFocusSignTest, TheEditor) {
   root->navigation().openStoryboard(takePath(), ui::Surface::palette);
   root->resize(1100, 740);
+  testing_support::drainEvents();
+  expectOneSign(*root);
+
+  // The look panel scrolls; its controls are the stops, not the panel.
+  for (auto* action : root->findChildren<QAbstractButton*>()) {
+    if (action->accessibleName() == "Look") QTest::mouseClick(action, Qt::LeftButton);
+  }
   testing_support::drainEvents();
   expectOneSign(*root);
 }
