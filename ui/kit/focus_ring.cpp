@@ -1,6 +1,7 @@
 #include "ui/kit/focus_ring.h"
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QPainter>
@@ -15,13 +16,27 @@ namespace ui {
 
 namespace {
 
-constexpr int kOutset = 3;
+// The ring is a band of the surface colour next to the control and a stroke of the primary
+// colour outside it: the band keeps the ring apart from a control filled with that colour.
+constexpr qreal kGap = 2;
 constexpr qreal kStroke = 2;
-constexpr qreal kRadius = 6;
+constexpr int kOutset = static_cast<int>(kGap + kStroke);
+constexpr qreal kRadius = 7;
 
 bool byKeyboard(Qt::FocusReason reason) {
   return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
          reason == Qt::ShortcutFocusReason;
+}
+
+// The widgets that Tab reaches are controls; a widget that only takes focus by a click (a
+// screen that keeps its keys) is not, and shows no ring when the focus falls back on it.
+bool tabReaches(const QWidget& widget) { return (widget.focusPolicy() & Qt::TabFocus) != 0; }
+
+// Whether `widget` is the viewport of a scroll area: what lies in it can be scrolled out of
+// sight.
+bool scrollsContent(const QWidget& widget) {
+  const auto* area = qobject_cast<const QAbstractScrollArea*>(widget.parentWidget());
+  return area != nullptr && area->viewport() == &widget;
 }
 
 // The part of `control` that has the focus, in its own coordinates: a list's current row, a
@@ -61,11 +76,17 @@ class FocusRingOverlay final : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(currentTheme().scheme.primary, kStroke));
     painter.setBrush(Qt::NoBrush);
-    const qreal inset = kStroke / 2;
-    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), kRadius,
-                            kRadius);
+    const ColorScheme& scheme = currentTheme().scheme;
+    const auto band = [&](qreal from, qreal width, const QColor& colour) {
+      const qreal inset = from + width / 2;
+      const qreal radius = kRadius - from;
+      painter.setPen(QPen(colour, width));
+      painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius,
+                              radius);
+    };
+    band(0, kStroke, scheme.primary);
+    band(kStroke, kGap, scheme.surface);
   }
 };
 
@@ -124,22 +145,27 @@ void FocusRing::place() {
   placePending_ = false;
   QWidget* control = target_;
   const bool shown = keyboard_ && control != nullptr && control->hasFocus() &&
-                     control->isVisible() && control->window()->windowType() != Qt::Popup;
+                     tabReaches(*control) && control->isVisible() &&
+                     control->window()->windowType() != Qt::Popup;
   if (!shown) {
     if (overlay_) overlay_->hide();
     return;
   }
   QWidget* window = control->window();
-  // The ring may stand outside the control, but not outside what shows of it: the
-  // control's own box where the ring goes round a part of it, and its ancestors' boxes.
+  // The ring stands outside the control, also where a holder of the control's own size or
+  // a painted part at the control's edge leaves no room, but not outside what can show of
+  // the control: the scroll areas it is scrolled in (a list's rows in its own) and the window.
   const QRect part = focusedPart(*control);
-  QRect visible(control->mapTo(window, QPoint()), control->size());
-  if (part == control->rect()) visible.adjust(-kOutset, -kOutset, kOutset, kOutset);
+  QRect visible = window->rect();
+  if (qobject_cast<QAbstractItemView*>(control) && part != control->rect()) {
+    visible &= QRect(control->mapTo(window, QPoint()), control->size());
+  }
   for (QWidget* ancestor = control->parentWidget(); ancestor != nullptr && ancestor != window;
        ancestor = ancestor->parentWidget()) {
-    visible &= QRect(ancestor->mapTo(window, QPoint()), ancestor->size());
+    if (scrollsContent(*ancestor)) {
+      visible &= QRect(ancestor->mapTo(window, QPoint()), ancestor->size());
+    }
   }
-  visible &= window->rect();
   const QRect ring = QRect(control->mapTo(window, part.topLeft()), part.size())
                          .adjusted(-kOutset, -kOutset, kOutset, kOutset)
                          .intersected(visible);
