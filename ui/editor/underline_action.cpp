@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include "ui/kit/appearance.h"
+#include "ui/kit/focus_fallback.h"
 #include "ui/kit/guarded.h"
 #include "ui/kit/tokens.h"
 
@@ -64,7 +65,14 @@ void UnderlineAction::setCompact(bool compact) {
 
 void UnderlineAction::setOnTap(std::function<void()> onTap) {
   onTap_ = std::move(onTap);
-  // An inert action is still drawn as it is, but offers nothing to press or focus.
+  // An inert action is still drawn as it is, but offers nothing to press or focus. Pressing
+  // it may have made it inert; the focus then goes back to where the user came from, not
+  // on to the next control, which may lie in another part of the screen.
+  if (!onTap_ && hasFocus()) {
+    if (QWidget* before = previousInFocusChain(); before != nullptr && before != this) {
+      focusControlOrOneBefore(*before);
+    }
+  }
   setEnabled(static_cast<bool>(onTap_));
 }
 

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "ui/kit/appearance.h"
+#include "ui/kit/focus_fallback.h"
 #include "ui/kit/painted_items.h"
 
 namespace ui {
@@ -27,10 +28,6 @@ bool byKeyboard(Qt::FocusReason reason) {
   return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
          reason == Qt::ShortcutFocusReason;
 }
-
-// The widgets that Tab reaches are controls; a widget that only takes focus by a click (a
-// screen that keeps its keys) is not, and shows no ring when the focus falls back on it.
-bool tabReaches(const QWidget& widget) { return (widget.focusPolicy() & Qt::TabFocus) != 0; }
 
 // Whether `widget` is the viewport of a scroll area: what lies in it can be scrolled out of
 // sight.
@@ -145,7 +142,9 @@ void FocusRing::place() {
   placePending_ = false;
   QWidget* control = target_;
   const bool shown = keyboard_ && control != nullptr && control->hasFocus() &&
-                     tabReaches(*control) && control->isVisible() &&
+                     // A widget that only takes focus by a click (a screen that keeps
+                     // its keys) is no control, and shows none when focus falls back on it.
+                     canTakeTabFocus(*control) &&
                      control->window()->windowType() != Qt::Popup;
   if (!shown) {
     if (overlay_) overlay_->hide();
