@@ -88,7 +88,7 @@ void HeaderRow::buildLayout(const BackTarget& back) {
   buildMenu();
 
   pill_ = new HandOffPill;
-  pill_->setOnTap([this] { showHandoffSheet(this, store_); });
+  pill_->setOnTap([this] { showHandoffSheet(pill_, store_); });
   // Over a disabled widget Qt shows the cursor of its nearest enabled ancestor: this holder
   // keeps the click cursor over the pill while it is disabled.
   auto* pillHolder = new QWidget;

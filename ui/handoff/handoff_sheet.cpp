@@ -14,6 +14,7 @@
 #include "ui/handoff/drive_publish.h"
 #include "ui/handoff/handoff_card.h"
 #include "ui/kit/appearance.h"
+#include "ui/kit/focus_fallback.h"
 #include "ui/kit/guarded.h"
 #include "ui/kit/styled_label.h"
 #include "ui/l10n/app_localizations.h"
@@ -135,9 +136,15 @@ void HandoffSheet::publishToDrive() {
 
 }  // namespace handoff::detail
 
-void showHandoffSheet(QWidget* parent, std::shared_ptr<core::StoryboardStore> store) {
-  auto* sheet = new handoff::detail::HandoffSheet(std::move(store), handoff::newDrivePublish, parent);
+void showHandoffSheet(QWidget* opener, std::shared_ptr<core::StoryboardStore> store) {
+  // Over the opener's window, not the opener itself: a disabled pill (an export runs) would
+  // disable the sheet with it, which then takes no key, not even Escape.
+  auto* sheet = new handoff::detail::HandoffSheet(std::move(store), handoff::newDrivePublish,
+                                                  opener->window());
   sheet->setAttribute(Qt::WA_DeleteOnClose);
+  // The opener may be disabled by now (an export runs): the window would then hand the focus
+  // to no control at all.
+  QObject::connect(sheet, &QDialog::finished, opener, [opener] { focusControlOrOneBefore(*opener); });
   sheet->open();
 }
 

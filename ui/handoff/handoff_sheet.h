@@ -12,9 +12,10 @@ class QLabel;
 
 namespace ui {
 
-// Opens the hand-off sheet for `store` over `parent`'s window: a window-modal dialog that is
-// shown at once (no nested event loop) and deleted when the user closes it.
-void showHandoffSheet(QWidget* parent, std::shared_ptr<core::StoryboardStore> store);
+// Opens the hand-off sheet for `store` over `opener`'s window: a window-modal dialog that is
+// shown at once (no nested event loop) and deleted when the user closes it. The focus then
+// returns to `opener`, or to the control before it while it cannot take it.
+void showHandoffSheet(QWidget* opener, std::shared_ptr<core::StoryboardStore> store);
 
 namespace handoff::detail {
 

@@ -1,15 +1,19 @@
 #include <memory>
 
 #include <QApplication>
+#include <QPointer>
 #include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "tests/ui/editor/editor_screen_fixture.h"
+#include "ui/editor/hand_off_pill.h"
 #include "ui/editor/rail/right_rail.h"
 #include "ui/editor/rail/suggestion_block.h"
 #include "ui/editor/rail/suggestions.h"
 #include "ui/editor/underline_action.h"
+#include "ui/handoff/handoff_card.h"
+#include "ui/handoff/handoff_sheet.h"
 #include "ui/kit/return_presses_buttons.h"
 
 namespace {
@@ -64,6 +68,33 @@ TEST_F(FocusStaysTest, ApplyingASuggestionKeepsTheFocusInTheRail) {
     store->undo();
     QApplication::processEvents();
   }
+}
+
+// The sheet is opened from the pill and closed while its export runs, which disables the
+// pill: the focus comes back to a control of the header, not to the screen as a whole.
+TEST_F(FocusStaysTest, ClosingTheHandOffSheetDuringAnExportGivesTheFocusBackNearItsOpener) {
+  auto* pill = testing_support::childOf<ui::editor::detail::HandOffPill>(*screen);
+  pill->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(pill, Qt::Key_Return);
+  QApplication::processEvents();
+  auto* sheet = dynamic_cast<ui::handoff::detail::HandoffSheet*>(QApplication::activeModalWidget());
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+  sheet->plainFileCard().click();
+  ASSERT_TRUE(testing_support::processEventsUntil([&] { return !pill->isEnabled(); }));
+  // The sheet still takes its keys while the pill that opened it is disabled.
+  const QPointer<QWidget> open = sheet;
+  QTest::keyClick(sheet, Qt::Key_Escape);
+  ASSERT_TRUE(testing_support::processEventsUntil([&] { return !open || !open->isVisible(); }));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+  ASSERT_TRUE(testing_support::processEventsUntil([] { return QApplication::focusWidget(); }));
+
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_NE(focused, nullptr);
+  EXPECT_NE(focused, screen.get());
+  EXPECT_TRUE(focused->focusPolicy() & Qt::TabFocus) << focused->metaObject()->className();
+  EXPECT_TRUE(pill->parentWidget()->parentWidget()->isAncestorOf(focused))
+      << "the focus left the header for " << focused->accessibleName().toStdString();
 }
 
 }  // namespace
