@@ -24,44 +24,26 @@ std::vector<std::size_t> deletedSeams(std::span<const core::Segment> segments,
   return seams;
 }
 
-std::vector<LaneSpan> openSeams(std::vector<LaneSpan>& clips, std::span<const std::size_t> seams,
-                                double laneLeft, double gap) {
-  std::vector<std::size_t> counts(clips.size() + 1, 0);
-  for (std::size_t seam : seams) ++counts[std::min(seam, clips.size())];
-  std::vector<LaneSpan> chips;
-  chips.reserve(seams.size());
-  for (std::size_t seam = 0; seam < counts.size(); ++seam) {
-    const std::size_t count = counts[seam];
-    if (count == 0) continue;
-    const double block = static_cast<double>(count) * kDeletedChipWidth +
-                         static_cast<double>(count - 1) * gap;
-    double left = 0;
+std::vector<LaneSpan> seamMarks(std::span<const LaneSpan> clips,
+                                std::span<const std::size_t> seams, double laneLeft) {
+  std::vector<bool> marked(clips.size() + 1, false);
+  for (std::size_t seam : seams) marked[std::min(seam, clips.size())] = true;
+  std::vector<LaneSpan> marks;
+  for (std::size_t seam = 0; seam < marked.size(); ++seam) {
+    if (!marked[seam]) continue;
+    double left = laneLeft;
     if (clips.empty()) {
       left = laneLeft;
     } else if (seam == 0) {
       left = clips.front().left;
     } else if (seam == clips.size()) {
-      left = clips.back().right() - block;
+      left = clips.back().right() - kDeletedMarkWidth;
     } else {
-      left = (clips[seam - 1].right() + clips[seam].left) / 2 - block / 2;
+      left = (clips[seam - 1].right() + clips[seam].left) / 2 - kDeletedMarkWidth / 2;
     }
-    const double right = left + block;
-    if (seam > 0 && !clips.empty()) {
-      LaneSpan& before = clips[seam - 1];
-      before.width = std::max(0.0, std::min(before.right(), left - gap) - before.left);
-    }
-    if (seam < clips.size()) {
-      LaneSpan& after = clips[seam];
-      const double start = std::max(after.left, right + gap);
-      after.width = std::max(0.0, after.right() - start);
-      after.left = start;
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-      const double chipLeft = left + static_cast<double>(i) * (kDeletedChipWidth + gap);
-      chips.push_back({chipLeft, kDeletedChipWidth});
-    }
+    marks.push_back({left, kDeletedMarkWidth});
   }
-  return chips;
+  return marks;
 }
 
 }  // namespace ui::editor::detail

@@ -11,13 +11,13 @@ struct Segment;
 // Where the reel shows the deleted segments while the store's showDeleted is on. Each lies
 // in a seam of the cut: the one after the nearest kept segment before it in the take (the
 // segments' list order, which splits keep in the take's time), or the seam before the
-// first clip when no kept segment comes before it. A seam's deleted segments are drawn as
-// hatched chips of one width that take their room from the clips beside the seam, so every
-// seam stays at the x that output time gives it; they add nothing to the cut's length and
-// play nothing. Positions and widths are logical pixels of the clip lane.
+// first clip when no kept segment comes before it. A deleted segment takes no output time,
+// so it takes no room either: a seam that holds any is marked by one narrow hatched band
+// drawn over the join, and the clips keep the places that output time gives them. The
+// marks play nothing. Positions and widths are logical pixels of the clip lane.
 namespace ui::editor::detail {
 
-inline constexpr double kDeletedChipWidth = 12;
+inline constexpr double kDeletedMarkWidth = 6;
 
 // The seam of each deleted segment of `segments`, in their order: 0 before the first kept
 // segment of `kept` (the cut in play order), i after its i-th.
@@ -32,11 +32,11 @@ struct LaneSpan {
   bool operator==(const LaneSpan&) const = default;
 };
 
-// Opens the `seams` in the row of `clips` (in play order, `gap` apart, the first starting at
-// `laneLeft`): gives each seam's chips, `gap` apart, and narrows the clips beside them (never
-// below 0 wide). Chips of an inner seam are centred on it; those before the first clip
-// start where it started, those after the last end where it ended.
-std::vector<LaneSpan> openSeams(std::vector<LaneSpan>& clips, std::span<const std::size_t> seams,
-                                double laneLeft, double gap);
+// The marks of the `seams` in the row of `clips` (in play order, the first starting at
+// `laneLeft`), one per seam that holds any, in the order of the seams: an inner seam's mark
+// is centred on the middle of the gap between its two clips; the mark before the first clip
+// starts where it starts, the one after the last ends where it ends. The clips do not move.
+std::vector<LaneSpan> seamMarks(std::span<const LaneSpan> clips,
+                                std::span<const std::size_t> seams, double laneLeft);
 
 }  // namespace ui::editor::detail

@@ -27,15 +27,16 @@ constexpr int kHeight = static_cast<int>(2 * kBorder + 2 * PerforationBand::kHei
 
 constexpr qreal kHatchStep = 4;
 
-// A deleted segment: the blank fill, dimmed, struck through with diagonal lines.
-void paintDeletedChip(QPainter& painter, const EditorPalette& palette, const QRectF& chip) {
+// The deleted segments of a seam: the blank fill, dimmed, struck through with diagonal
+// lines, over the join of the clips.
+void paintDeletedMark(QPainter& painter, const EditorPalette& palette, const QRectF& mark) {
   painter.save();
-  painter.setClipRect(chip, Qt::IntersectClip);
-  painter.fillRect(chip, withOpacity(palette.thumbBlank, 0.55));
+  painter.setClipRect(mark, Qt::IntersectClip);
+  painter.fillRect(mark, withOpacity(palette.thumbBlank, 0.55));
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(QPen(withOpacity(palette.inkSoft, 0.6), 1));
-  for (qreal x = chip.left() - chip.height(); x < chip.right(); x += kHatchStep) {
-    painter.drawLine(QPointF(x, chip.bottom()), QPointF(x + chip.height(), chip.top()));
+  for (qreal x = mark.left() - mark.height(); x < mark.right(); x += kHatchStep) {
+    painter.drawLine(QPointF(x, mark.bottom()), QPointF(x + mark.height(), mark.top()));
   }
   painter.restore();
 }
@@ -72,8 +73,8 @@ SprocketStrip::Lane SprocketStrip::lane(const std::vector<core::Segment*>& kept)
   }
   if (store_.showDeleted()) {
     const std::vector<std::size_t> seams = deletedSeams(store_.sidecar().segments, kept);
-    for (const LaneSpan& chip : openSeams(spans, seams, left, kRowGap)) {
-      laidOut.deleted.emplace_back(chip.left, box.top(), chip.width, box.height());
+    for (const LaneSpan& mark : seamMarks(spans, seams, left)) {
+      laidOut.deleted.emplace_back(mark.left, box.top(), mark.width, box.height());
     }
   }
   const std::optional<std::string>& selectedId = store_.selectedId();
@@ -143,7 +144,7 @@ void SprocketStrip::paint(QPainter& painter) {
     if (clip.box().left() >= laneRect.right()) break;
     clip.paint(painter, palette, thumbnails_.picture(kept[i]->id), fade_.amount(kept[i]->id));
   }
-  for (const QRectF& chip : laidOut.deleted) paintDeletedChip(painter, palette, chip);
+  for (const QRectF& mark : laidOut.deleted) paintDeletedMark(painter, palette, mark);
   painter.restore();
 
   // The frame last, over everything it borders.

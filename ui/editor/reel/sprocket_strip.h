@@ -29,7 +29,8 @@ struct ClipHit {
 // The film strip: a perforation band, the clip lane with one thumbnail clip per kept
 // segment (as wide as its share of the cut, at least 8, 2 apart, running past the lane's
 // end when the minimums add up to more), and a second band, in a frame. While the store
-// shows deleted segments, each is a hatched chip in its seam of the cut (deleted_seams.h). Bin segments
+// shows deleted segments, a hatched mark over each seam that holds any, the clips unmoved
+// (deleted_seams.h). Bin segments
 // dragged from the reel bin can be dropped on it; the frame turns accent while one is over
 // it. Presses and drags reach the reel, which asks clipAt() what lies under the pointer;
 // the strip only shows the resize cursor over the edge handles.
@@ -59,7 +60,7 @@ class SprocketStrip final : public ReelRow, public KeptSegmentItems {
  private:
   QRectF laneBox() const;
   // The lane laid out: the clips in play order and, while the store shows them, the
-  // deleted segments in their seams.
+  // marks of the seams that hold deleted segments.
   struct Lane {
     std::vector<Clip> clips;
     std::vector<QRectF> deleted;

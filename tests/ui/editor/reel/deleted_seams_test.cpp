@@ -44,38 +44,26 @@ TEST(DeletedSeamsTest, ADeletedSegmentFollowsTheNearestKeptSegmentBeforeItInTheC
   }
 }
 
-TEST(DeletedSeamsTest, ChipsTakeTheirRoomFromTheClipsBesideTheirSeam) {
-  const double chip = kDeletedChipWidth;
-  const double gap = 2;
+TEST(DeletedSeamsTest, OneMarkOverEachSeamThatHoldsAnyAndTheClipsDoNotMove) {
+  const double mark = kDeletedMarkWidth;
   // Two clips 100 wide, 2 apart: the seam lies at 101.
-  const auto row = [] { return std::vector<LaneSpan>{{0, 100}, {102, 100}}; };
+  const std::vector<LaneSpan> clips{{0, 100}, {102, 100}};
   const struct {
+    const char* what;
     std::vector<std::size_t> seams;
-    std::vector<LaneSpan> chips;
-    std::vector<LaneSpan> clips;
+    std::vector<LaneSpan> marks;
   } cases[] = {
-      {{}, {}, {{0, 100}, {102, 100}}},
-      {{1}, {{101 - chip / 2, chip}}, {{0, 99 - chip / 2}, {103 + chip / 2, 99 - chip / 2}}},
-      {{1, 1},
-       {{101 - chip - gap / 2, chip}, {101 + gap / 2, chip}},
-       {{0, 99 - chip - gap / 2}, {103 + chip + gap / 2, 99 - chip - gap / 2}}},
-      {{0}, {{0, chip}}, {{chip + gap, 100 - chip - gap}, {102, 100}}},
-      {{2}, {{202 - chip, chip}}, {{0, 100}, {102, 100 - chip - gap}}},
+      {"none", {}, {}},
+      {"an inner seam: centred on the join", {1}, {{101 - mark / 2, mark}}},
+      {"two in one seam: still one mark", {1, 1}, {{101 - mark / 2, mark}}},
+      {"before the first clip", {0}, {{0, mark}}},
+      {"after the last clip", {2}, {{202 - mark, mark}}},
+      {"every seam", {2, 0, 1}, {{0, mark}, {101 - mark / 2, mark}, {202 - mark, mark}}},
   };
-  for (const auto& c : cases) {
-    std::vector<LaneSpan> clips = row();
-    EXPECT_EQ(openSeams(clips, c.seams, 0, gap), c.chips);
-    EXPECT_EQ(clips, c.clips);
-  }
+  for (const auto& c : cases) EXPECT_EQ(seamMarks(clips, c.seams, 0), c.marks) << c.what;
 
-  // A clip narrower than the room it gives keeps no width; an empty cut's chips start at the
-  // lane's left.
-  std::vector<LaneSpan> narrow{{0, 4}, {6, 100}};
-  openSeams(narrow, std::vector<std::size_t>{1}, 0, gap);
-  EXPECT_EQ(narrow.front().width, 0);
-  std::vector<LaneSpan> none;
-  EXPECT_EQ(openSeams(none, std::vector<std::size_t>{0}, 5, gap),
-            (std::vector<LaneSpan>{{5, chip}}));
+  // An empty cut's mark starts at the lane's left.
+  EXPECT_EQ(seamMarks({}, std::vector<std::size_t>{0, 0}, 5), (std::vector<LaneSpan>{{5, mark}}));
 }
 
 }  // namespace

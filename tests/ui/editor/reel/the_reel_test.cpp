@@ -232,11 +232,16 @@ TEST_F(TheReelTest, DeletedSegmentsShowInTheirSeamOnlyWhileAskedAndChangeNothing
   const QImage hidden = strip().grab().toImage();
   ASSERT_TRUE(strip().clipAt(seam - QPoint(3, 0)));
 
+  const QRect firstTab = tabs().itemRect(0);
+  const QRect secondTab = tabs().itemRect(1);
+
   store->toggleShowDeleted();
   QApplication::processEvents();
-  EXPECT_LT(strip().itemRect(0).right(), first.right());
-  EXPECT_GT(strip().itemRect(1).left(), second.left());
-  EXPECT_FALSE(strip().clipAt(seam - QPoint(3, 0))) << "the chip is no clip";
+  // The deleted segment takes no output time, so it moves nothing that is kept.
+  EXPECT_EQ(strip().itemRect(0), first);
+  EXPECT_EQ(strip().itemRect(1), second);
+  EXPECT_EQ(tabs().itemRect(0), firstTab);
+  EXPECT_EQ(tabs().itemRect(1), secondTab);
   EXPECT_NE(strip().grab().toImage().copy(QRect(seam - QPoint(5, 20), QSize(10, 40))),
             hidden.copy(QRect(seam - QPoint(5, 20), QSize(10, 40))));
   EXPECT_EQ(store->totalMs(), 30000);
