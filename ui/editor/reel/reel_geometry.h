@@ -37,7 +37,8 @@ struct TickLabel {
 // Where the ruler writes each tick's time, in order: `kTickLabelPadding` right of its line,
 // or as far left of it where it would run out of a reel `reelWidth` wide (the tick on the
 // right edge). Nothing for a time that would run into the one written before it: a long
-// cut has ticks closer together than a time is wide.
+// cut has ticks closer together than a time is wide. The ruler draws a tick's line only
+// with its time, so that no line runs through a time.
 inline constexpr double kTickLabelPadding = 3;
 std::vector<std::optional<double>> tickLabelLefts(std::span<const TickLabel> ticks,
                                                   double reelWidth);

@@ -58,9 +58,11 @@ void Ruler::paint(QPainter& painter) {
   }
   const std::vector<std::optional<double>> lefts = tickLabelLefts(placed, w);
   for (std::size_t i = 0; i < ticks.size(); ++i) {
+    // A tick without room for its time draws no line either: the line would run through
+    // the time written before it.
+    if (!lefts[i]) continue;
     // The widget cannot draw past its edge: the tick on the right edge stands just inside.
     painter.fillRect(QRectF(std::min(placed[i].x, w - 1), kTickTop, 1, kTickHeight), palette.tick);
-    if (!lefts[i]) continue;
     const QStaticText& text = tickLabel(ticks[i], painter.font());
     painter.drawStaticText(QPointF(*lefts[i], kTickTop + (kTickHeight - text.size().height()) / 2),
                            text);

@@ -20,6 +20,7 @@
 #include "ui/editor/reel/chapter_tabs.h"
 #include "ui/editor/reel/sprocket_strip.h"
 #include "ui/editor/reel/the_reel.h"
+#include "ui/kit/appearance.h"
 
 namespace {
 
@@ -252,6 +253,38 @@ TEST_F(TheReelTest, DeletedSegmentsShowInTheirSeamOnlyWhileAskedAndChangeNothing
   QApplication::processEvents();
   EXPECT_EQ(strip().itemRect(0), first);
   EXPECT_EQ(strip().grab().toImage(), hidden);
+}
+
+// A long cut has ticks closer together than a time is wide, so only every other time is
+// written; a tick whose time is not written draws no line either, so no line runs through
+// a time ("00:2|0").
+TEST_F(TheReelTest, NoRulerLineRunsThroughATime) {
+  writeTake(takeOf({{0, 600000}}, 600000));
+  openReel();
+  const QImage ruler = row("ruler").grab().toImage();
+  const QColor background = ruler.pixelColor(0, 0);
+  const QColor tick = ui::editorPalette().tick;
+  const auto isLine = [&](int x) {
+    int rows = 0;
+    for (int y = 0; y < ruler.height(); ++y) rows += ruler.pixelColor(x, y) == tick ? 1 : 0;
+    return rows >= 3;
+  };
+  const auto hasInk = [&](int x) {
+    if (x < 0 || x >= ruler.width()) return false;
+    for (int y = 0; y < ruler.height(); ++y) {
+      const QColor colour = ruler.pixelColor(x, y);
+      if (colour != background && colour != tick) return true;
+    }
+    return false;
+  };
+  int lines = 0;
+  for (int x = 0; x < ruler.width(); ++x) {
+    if (!isLine(x)) continue;
+    ++lines;
+    EXPECT_FALSE((hasInk(x - 1) || hasInk(x - 2)) && (hasInk(x + 1) || hasInk(x + 2)))
+        << "a line runs through a time at x " << x;
+  }
+  EXPECT_GT(lines, 10);
 }
 
 TEST_F(TheReelTest, AssistiveTechnologySeesEveryTabAndClipAndCanSelectThem) {
