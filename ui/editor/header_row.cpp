@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -133,6 +134,15 @@ void HeaderRow::buildMenu() {
   connect(preview_, &QAction::triggered, this, guarded([this](bool) { preview(); }, "preview"));
   connect(deleted_, &QAction::triggered, this,
           guarded([this](bool) { store_->toggleShowDeleted(); }, "show deleted"));
+  // The press that opens the menu never sees its release, nor the pointer leaving the
+  // button while the menu holds it: the button would keep a grey disc after the menu has
+  // gone. It shows again what the pointer does now.
+  connect(menu_, &QMenu::aboutToHide, menuButton_, [this] {
+    menuButton_->setDown(false);
+    const QPoint pointer = menuButton_->mapFromGlobal(QCursor::pos());
+    menuButton_->setAttribute(Qt::WA_UnderMouse, menuButton_->rect().contains(pointer));
+    menuButton_->update();
+  });
   connect(menuButton_, &QAbstractButton::pressed, this, guarded([this] {
             if (menu_->isVisible()) {
               menu_->close();

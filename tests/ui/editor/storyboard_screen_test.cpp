@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -374,6 +375,32 @@ TEST_F(StoryboardScreenTest, EveryControlHasANameAndTheMenuButtonItsTooltip) {
   ASSERT_NE(menuButton, nullptr);
   EXPECT_EQ(menuButton->toolTip(), ui::l10n().moreActionsTooltip());
   EXPECT_EQ(menuButton->accessibleName(), ui::l10n().moreActionsTooltip());
+}
+
+// The press opens the menu, which takes the release: once the menu is gone, however it
+// went, the button shows no press (a grey disc) any more.
+TEST_F(StoryboardScreenTest, TheMenuButtonLooksAsBeforeOnceItsMenuCloses) {
+  auto screen = openScreen();
+  screen->show();
+  ui::ThemedIconButton* menuButton = nullptr;
+  for (auto* button : testing_support::childrenOf<ui::ThemedIconButton>(*screen)) {
+    if (button->glyph() == ui::MaterialIcon::moreHoriz) menuButton = button;
+  }
+  ASSERT_NE(menuButton, nullptr);
+  QMenu& menu = testing_support::childOf<HeaderRow>(*screen)->menu();
+  const QImage before = menuButton->grab().toImage();
+  const std::pair<const char*, std::function<void()>> closings[] = {
+      {"Escape", [&] { QTest::keyClick(&menu, Qt::Key_Escape); }},
+      {"an entry", [&] { menu.actions().at(3)->trigger(); menu.hide(); }},
+  };
+  for (const auto& [how, close] : closings) {
+    QTest::mousePress(menuButton, Qt::LeftButton, {}, menuButton->rect().center());
+    ASSERT_TRUE(processEventsUntil([&] { return menu.isVisible(); })) << how;
+    close();
+    ASSERT_TRUE(processEventsUntil([&] { return !menu.isVisible(); })) << how;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(menuButton->grab().toImage(), before) << how;
+  }
 }
 
 TEST_F(StoryboardScreenTest, ARibFlipsItsDrawerWhoseFlagOutlivesAWideWindow) {
