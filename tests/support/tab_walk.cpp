@@ -33,13 +33,15 @@ std::string nameOf(QWidget& control) {
   return std::string(control.metaObject()->className()) + " '" + name.toStdString() + "'";
 }
 
-// A list is a control of its own; any other scroll area only holds controls, and so does
-// the viewport of any of them. So does a widget that Tab is not meant to reach.
+// A list with rows is a control of its own; an empty one, like any other scroll area, only
+// holds room, and so does the viewport of any of them. So does a widget that Tab is not
+// meant to reach.
 bool holdsControls(QWidget& stop) {
   if ((stop.focusPolicy() & Qt::TabFocus) == 0) return true;
-  if (qobject_cast<QAbstractScrollArea*>(&stop) && !qobject_cast<QAbstractItemView*>(&stop)) {
-    return true;
+  if (auto* list = qobject_cast<QAbstractItemView*>(&stop)) {
+    return list->model() == nullptr || list->model()->rowCount() == 0;
   }
+  if (qobject_cast<QAbstractScrollArea*>(&stop)) return true;
   auto* area = qobject_cast<QAbstractScrollArea*>(stop.parentWidget());
   return area != nullptr && area->viewport() == &stop;
 }

@@ -139,10 +139,12 @@ TEST_F(OneFocusSignTest, TheEditor) {
   testing_support::drainEvents();
   expectOneSign(*root);
 
-  // The look panel scrolls; its controls are the stops, not the panel.
+  // The look panel scrolls; its controls are the stops, not the panel. Wide, the rail is
+  // inline, its transcript empty: an empty list is no stop.
   for (auto* action : root->findChildren<QAbstractButton*>()) {
     if (action->accessibleName() == "Look") QTest::mouseClick(action, Qt::LeftButton);
   }
+  root->resize(1300, 740);
   testing_support::drainEvents();
   expectOneSign(*root);
 }

@@ -25,6 +25,22 @@ RailList::RailList(std::function<void(int row)> activate, QWidget* parent)
           [this](const QModelIndex& index) { activate_(index.row()); });
 }
 
+void RailList::setModel(QAbstractItemModel* model) {
+  QListView::setModel(model);
+  if (model != nullptr) {
+    const auto follow = [this] { followRowCount(); };
+    connect(model, &QAbstractItemModel::modelReset, this, follow);
+    connect(model, &QAbstractItemModel::rowsInserted, this, follow);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, follow);
+  }
+  followRowCount();
+}
+
+void RailList::followRowCount() {
+  const bool rows = model() != nullptr && model()->rowCount() > 0;
+  setFocusPolicy(rows ? Qt::StrongFocus : Qt::NoFocus);
+}
+
 void RailList::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
   if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&

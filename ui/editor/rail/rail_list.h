@@ -41,15 +41,20 @@ class StoreRowsModel : public QAbstractListModel {
 
 // A list of the editor's side columns: frameless on the column's own fill, without a
 // selection of its own (the owner keeps what is chosen), scrolled by the pixel. A click, or
-// Return, Enter or Space on the current row, activates the row.
+// Return, Enter or Space on the current row, activates the row. Tab reaches it only while
+// it has rows: an empty list is only room, and its ring would frame the whole column.
 class RailList : public QListView {
  public:
   RailList(std::function<void(int row)> activate, QWidget* parent);
+
+  void setModel(QAbstractItemModel* model) override;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void followRowCount();
+
   std::function<void(int row)> activate_;
 };
 
