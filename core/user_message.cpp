@@ -18,6 +18,8 @@ std::string_view userMessageCodeName(UserMessageCode code) {
       return "partsKept";
     case UserMessageCode::windowClosed:
       return "windowClosed";
+    case UserMessageCode::driveClientMissing:
+      return "driveClientMissing";
   }
   return "unknown";
 }

@@ -16,6 +16,7 @@ enum class UserMessageCode {
   aiKeyMissing,     // AI assist without a client; no argument
   partsKept,        // a stop kept the recording's parts for lack of room; no argument
   windowClosed,     // the recorded window closed, which ended the take there; no argument
+  driveClientMissing,  // a Drive publish without an OAuth client to sign in with; no argument
 };
 
 // The code's bare name, e.g. "cameraDenied".

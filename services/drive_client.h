@@ -44,6 +44,9 @@ class DrivePublisher {
   // upload reply's "webViewLink", else the Drive viewer's page of the file.
   QCoro::Task<PublishedFile> publishVideo(std::string path, std::string name) const;
 
+  // The sign-in that gives the uploads their tokens.
+  const GoogleAuth& auth() const { return *auth_; }
+
  private:
   static GoogleSend defaultSend();
 

@@ -82,6 +82,8 @@ class GoogleAuth : public std::enable_shared_from_this<GoogleAuth> {
   bool isSignedIn();
 
   const DriveConfig& config() const { return config_; }
+  // Whether there is a client id to present: without one, signing in and refreshing fail.
+  bool hasClient() const { return !config_.clientId().empty(); }
 
  private:
   GoogleAuth(DriveConfig config, GoogleAuthOptions options);

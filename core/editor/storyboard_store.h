@@ -72,6 +72,9 @@ struct PublishedFile {
 // Uploads the rendered file at `path` to Drive under `name` (the hand-off sheet supplies it
 // from the Drive publisher). Its failures reach the store as the error text.
 using DrivePublish = std::function<QCoro::Task<PublishedFile>(std::string path, std::string name)>;
+// What the upload still lacks to sign in, as the message that says so; nothing when it can go
+// ahead. Asked before anything is rendered.
+using DriveReadiness = std::function<std::optional<UserMessage>()>;
 
 // The editing state of one opened take: its project file and storyboard, the selection,
 // the playhead and marks, the undo history and the preview player. Every screen of the
@@ -320,8 +323,10 @@ class StoryboardStore final : public base::ChangeNotifier,
   QCoro::Task<std::optional<std::string>> previewCut();
   // Renders to the private temporary folder, hands the file to `publish` under the AI
   // title (else the base name) plus ".mp4", records the link and gives it. The render is
-  // removed afterwards, whether the upload succeeded or not.
-  QCoro::Task<std::optional<std::string>> publishToDrive(DrivePublish publish);
+  // removed afterwards, whether the upload succeeded or not. When `readiness` names what
+  // the upload lacks, that is the error and nothing is rendered.
+  QCoro::Task<std::optional<std::string>> publishToDrive(DrivePublish publish,
+                                                         DriveReadiness readiness = {});
 
   bool exporting() const { return exporting_; }
   // The clock of the hand-off records' stamps and of temporary render names; it must

@@ -233,8 +233,15 @@ QCoro::Task<std::optional<std::string>> StoryboardStore::previewCut() {
   co_return co_await inHandoffFrame(std::move(steps));
 }
 
-QCoro::Task<std::optional<std::string>> StoryboardStore::publishToDrive(DrivePublish publish) {
+QCoro::Task<std::optional<std::string>> StoryboardStore::publishToDrive(DrivePublish publish,
+                                                                        DriveReadiness readiness) {
   auto self = shared_from_this();
+  // A render can take minutes; an upload that cannot sign in says so before it.
+  if (std::optional<UserMessage> missing = readiness ? readiness() : std::nullopt) {
+    error_ = std::move(missing);
+    notifyListeners();
+    co_return std::nullopt;
+  }
   auto steps = [this, publish = std::move(publish)]() -> QCoro::Task<std::string> {
     handoffWith(kPublishesKey, nullptr);  // the record must have a place before any upload
     const auto reservation =

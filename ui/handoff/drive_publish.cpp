@@ -19,15 +19,20 @@ QCoro::Task<core::PublishedFile> publishWith(std::shared_ptr<services::DrivePubl
 
 }  // namespace
 
-core::DrivePublish newDrivePublish() {
-  return drivePublishWith(std::make_shared<services::DrivePublisher>(
+DriveUpload newDriveUpload() {
+  return driveUploadWith(std::make_shared<services::DrivePublisher>(
       services::GoogleAuth::create(services::DriveConfig().load())));
 }
 
-core::DrivePublish drivePublishWith(std::shared_ptr<services::DrivePublisher> publisher) {
-  return [publisher = std::move(publisher)](std::string path, std::string name) {
+DriveUpload driveUploadWith(std::shared_ptr<services::DrivePublisher> publisher) {
+  core::DriveReadiness readiness = [publisher]() -> std::optional<core::UserMessage> {
+    if (publisher->auth().hasClient()) return std::nullopt;
+    return core::UserMessage(core::UserMessageCode::driveClientMissing);
+  };
+  core::DrivePublish publish = [publisher](std::string path, std::string name) {
     return publishWith(publisher, std::move(path), std::move(name));
   };
+  return {.publish = std::move(publish), .readiness = std::move(readiness)};
 }
 
 }  // namespace ui::handoff

@@ -40,8 +40,9 @@ QCoro::Task<void> exportAndReveal(std::shared_ptr<core::StoryboardStore> store, 
 }
 
 QCoro::Task<void> publishAndCopyLink(std::shared_ptr<core::StoryboardStore> store,
-                                     core::DrivePublish publish, QPointer<QWidget> window) {
-  const std::optional<std::string> link = co_await store->publishToDrive(std::move(publish));
+                                     DriveUpload upload, QPointer<QWidget> window) {
+  const std::optional<std::string> link =
+      co_await store->publishToDrive(std::move(upload.publish), std::move(upload.readiness));
   // A failure is the store's error, which the sheet shows.
   if (!link) co_return;
   const QString text = QString::fromStdString(*link);
@@ -52,8 +53,8 @@ QCoro::Task<void> publishAndCopyLink(std::shared_ptr<core::StoryboardStore> stor
 }  // namespace
 
 HandoffSheet::HandoffSheet(std::shared_ptr<core::StoryboardStore> store,
-                           std::function<core::DrivePublish()> newPublish, QWidget* parent)
-    : QDialog(parent), store_(std::move(store)), newPublish_(std::move(newPublish)) {
+                           std::function<DriveUpload()> newUpload, QWidget* parent)
+    : QDialog(parent), store_(std::move(store)), newUpload_(std::move(newUpload)) {
   buildLayout();
   sync();
 }
@@ -131,7 +132,7 @@ void HandoffSheet::exportShareFolder() {
 }
 
 void HandoffSheet::publishToDrive() {
-  base::spawn(publishAndCopyLink(store_, newPublish_(), parentWidget()), "publish to Drive");
+  base::spawn(publishAndCopyLink(store_, newUpload_(), parentWidget()), "publish to Drive");
 }
 
 }  // namespace handoff::detail
@@ -139,7 +140,7 @@ void HandoffSheet::publishToDrive() {
 void showHandoffSheet(QWidget* opener, std::shared_ptr<core::StoryboardStore> store) {
   // Over the opener's window, not the opener itself: a disabled pill (an export runs) would
   // disable the sheet with it, which then takes no key, not even Escape.
-  auto* sheet = new handoff::detail::HandoffSheet(std::move(store), handoff::newDrivePublish,
+  auto* sheet = new handoff::detail::HandoffSheet(std::move(store), handoff::newDriveUpload,
                                                   opener->window());
   sheet->setAttribute(Qt::WA_DeleteOnClose);
   // The opener may be disabled by now (an export runs): the window would then hand the focus

@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include "core/editor/storyboard_store.h"
+#include "ui/handoff/drive_publish.h"
 #include "ui/kit/store_binding.h"
 
 class QLabel;
@@ -29,9 +30,9 @@ class HandoffCard;
 // announced in the main window's snack bar. Follows the store; keeps no state.
 class HandoffSheet final : public QDialog {
  public:
-  // `newPublish` makes the Drive publish function, anew for every publish.
+  // `newUpload` makes the Drive upload, anew for every publish.
   HandoffSheet(std::shared_ptr<core::StoryboardStore> store,
-               std::function<core::DrivePublish()> newPublish, QWidget* parent);
+               std::function<DriveUpload()> newUpload, QWidget* parent);
 
   HandoffCard& plainFileCard() const { return *plainFile_; }
   HandoffCard& yourCloudCard() const { return *yourCloud_; }
@@ -48,7 +49,7 @@ class HandoffSheet final : public QDialog {
   void publishToDrive();
 
   std::shared_ptr<core::StoryboardStore> store_;
-  std::function<core::DrivePublish()> newPublish_;
+  std::function<DriveUpload()> newUpload_;
   QLabel* subtitle_{};
   HandoffCard* plainFile_{};
   HandoffCard* yourCloud_{};

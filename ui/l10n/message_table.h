@@ -91,6 +91,7 @@ namespace ui {
   X(moreActionsTooltip) \
   X(msgAiKeyMissing) \
   X(msgCameraDenied) \
+  X(msgDriveClientMissing) \
   X(msgPartsKept) \
   X(msgTranscribeFirst) \
   X(msgWindowClosed) \

@@ -25,6 +25,8 @@ QString localize(const core::UserMessage& message, const AppLocalizations& catal
       return catalogue.msgPartsKept();
     case core::UserMessageCode::windowClosed:
       return catalogue.msgWindowClosed();
+    case core::UserMessageCode::driveClientMissing:
+      return catalogue.msgDriveClientMissing();
   }
   return QString::fromStdString(message.toString());
 }

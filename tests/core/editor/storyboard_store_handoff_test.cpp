@@ -30,6 +30,7 @@ namespace fs = std::filesystem;
 using core::LookSettings;
 using core::PublishedFile;
 using core::StoryboardStore;
+using core::UserMessage;
 using engine::Value;
 using engine::ValueList;
 using engine::ValueMap;
@@ -469,6 +470,27 @@ TEST_F(DrivePublishTest, FailuresKeepTheirTextAndLeaveNoRender) {
   failExport();
   EXPECT_EQ(runTask(std::move(task)), std::nullopt);
   EXPECT_EQ(uploads.size(), 1u);
+}
+
+// An upload that cannot sign in says so at once: nothing is rendered or uploaded, and a
+// later publish that can sign in goes ahead.
+TEST_F(DrivePublishTest, AnUploadThatLacksWhatSignInNeedsFailsBeforeTheRender) {
+  auto store = openWithClock();
+  const std::string before = fileText();
+  std::optional<UserMessage> lacking = UserMessage(core::UserMessageCode::driveClientMissing);
+  auto readiness = [&] { return lacking; };
+  EXPECT_EQ(runTask(store->publishToDrive(publisher(), readiness)), std::nullopt);
+  EXPECT_EQ(store->error(), lacking);
+  EXPECT_FALSE(store->exporting());
+  EXPECT_TRUE(captureHost.log().empty());
+  EXPECT_TRUE(uploads.empty());
+  EXPECT_EQ(fileText(), before);
+
+  lacking.reset();
+  auto task = store->publishToDrive(publisher(), readiness);
+  answerExport();
+  EXPECT_EQ(runTask(std::move(task)), "https://drive.example/file-1");
+  EXPECT_EQ(store->error(), std::nullopt);
 }
 
 // Where the record cannot be kept, nothing is rendered or uploaded.

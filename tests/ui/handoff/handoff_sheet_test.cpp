@@ -18,11 +18,13 @@
 #include "services/google_test_support.h"
 #include "services/mock_http_server.h"
 #include "support/environment_variable.h"
+#include "support/run_task.h"
 #include "tests/core/editor/storyboard_store_fixture.h"
 #include "tests/support/unnamed_controls.h"
 #include "ui/app/snack_bar.h"
 #include "ui/handoff/drive_publish.h"
 #include "ui/handoff/handoff_card.h"
+#include "ui/l10n/app_localizations.h"
 
 namespace ui::handoff::detail {
 namespace {
@@ -45,14 +47,16 @@ class HandoffSheetTest : public testing_support::StoreTest {
   std::unique_ptr<HandoffSheet> sheetFor(std::int64_t cutMs) {
     writeTake(testing_support::takeOf({{0, cutMs}}));
     store_ = open();
-    auto sheet = std::make_unique<HandoffSheet>(store_, [this] { return drivePublish(); }, &window_);
+    auto sheet = std::make_unique<HandoffSheet>(store_, [this] { return driveUpload(client_); },
+                                                &window_);
     window_.resize(1100, 740);
     window_.show();
     sheet->show();
     return sheet;
   }
 
-  core::DrivePublish drivePublish() {
+  // A client to sign in with, unless it is left empty.
+  DriveUpload driveUpload(services::GoogleClient client = {"id", "secret"}) {
     services::GoogleEndpoints endpoints = services::GoogleEndpoints::builtIn();
     endpoints.tokenOrigin = tokens_.baseUrl();
     endpoints.apiOrigin = drive_.baseUrl();
@@ -61,12 +65,12 @@ class HandoffSheetTest : public testing_support::StoreTest {
                                   std::to_string(testing_support::millisecondsAfterNow(
                                       std::chrono::hours(1))) + "}");
     auto auth = services::GoogleAuth::create(
-        services::DriveConfig("/nonexistent/drive_config.json", {"id", "secret"}),
+        services::DriveConfig("/nonexistent/drive_config.json", std::move(client)),
         {.tokenFile = tokenFile(), .endpoints = endpoints, .clock = &clock_});
     auto publisher = std::make_shared<services::DrivePublisher>(
         auth, [](services::GoogleHttpRequest r) { return services::sendGoogleRequest(r); },
         endpoints);
-    return drivePublishWith(std::move(publisher));
+    return driveUploadWith(std::move(publisher));
   }
 
   // Answers the waiting export as the host does: the file, and its path.
@@ -90,6 +94,7 @@ class HandoffSheetTest : public testing_support::StoreTest {
       "PATH", (bin_.path().toStdString() + ":" + (getenv("PATH") ? getenv("PATH") : "")).c_str()};
   QWidget window_;
   std::shared_ptr<core::StoryboardStore> store_;
+  services::GoogleClient client_{"id", "secret"};
   testing_support::MockHttpServer tokens_;
   testing_support::MockHttpServer drive_;
   testing_support::FakeClock clock_{testing_support::kGoogleTestNow};
@@ -179,6 +184,20 @@ TEST_F(HandoffSheetTest, DriveCardPutsExactlyTheLinkOnTheClipboardAndAnnouncesIt
             QString::fromStdString("Published — link copied: " + link));
   EXPECT_EQ(drive_.requests().size(), 3u);
   EXPECT_TRUE(tokens_.requests().empty());
+}
+
+// Without a client the sign-in would fail after the whole render: the card says so at once
+// and points to the settings.
+TEST_F(HandoffSheetTest, DriveCardWithoutAClientToSignInWithSaysSoBeforeRendering) {
+  client_ = {};
+  auto sheet = sheetFor(4000);
+  QTest::mouseClick(&sheet->driveCard(), Qt::LeftButton);
+  ASSERT_TRUE(processEventsUntil([&] { return sheet->error().isVisible(); }));
+  EXPECT_EQ(sheet->error().text(), l10n().msgDriveClientMissing());
+  testing_support::drainEvents();
+  EXPECT_TRUE(captureHost.log().empty()) << "nothing was rendered";
+  EXPECT_TRUE(drive_.requests().empty());
+  EXPECT_TRUE(sheet->driveCard().isEnabled());
 }
 
 }  // namespace

@@ -30,6 +30,9 @@ TEST(UserMessageTextTest, CodesRenderInTheCataloguesLanguage) {
        "becomes the take once there is room."},
       {UserMessage(UserMessageCode::windowClosed),
        "The recorded window closed, so the take ended there."},
+      {UserMessage(UserMessageCode::driveClientMissing),
+       "Publishing to Google Drive needs an OAuth client to sign in with. Enter its client ID "
+       "and secret in Settings, under Google Drive publishing."},
   };
   for (const auto& c : cases) EXPECT_EQ(localize(c.message, english), QString::fromUtf8(c.text));
   EXPECT_EQ(localize(UserMessage(UserMessageCode::scrapped), lookupAppLocalizations("de")),

@@ -35,7 +35,7 @@ struct HandoffTake {
 template <typename Act>
 std::unique_ptr<QWidget> sheetAfter(std::shared_ptr<core::StoryboardStore> store, Act act) {
   auto dialog = std::make_unique<ui::handoff::detail::HandoffSheet>(
-      std::move(store), ui::handoff::newDrivePublish, nullptr);
+      std::move(store), ui::handoff::newDriveUpload, nullptr);
   dialog->show();
   act(*dialog);
   testing_support::drainEvents();
