@@ -10,7 +10,9 @@
 #include <QStringList>
 #include <QUrl>
 #include <qcoro/qcoroprocess.h>
+#include <qcoro/qcorosignal.h>
 
+#include "base/async.h"
 #include "base/log.h"
 
 namespace base {
@@ -24,28 +26,27 @@ void openWithDefaultApplication(const std::string& target) {
 }
 
 void revealInFileManager(const std::string& path) {
-  const auto openFolder = [folder = std::filesystem::path(path).parent_path().string()] {
-    openWithDefaultApplication(folder);
-  };
+  spawn(revealInFileManagerAndWait(path), "reveal in the file manager");
+}
+
+QCoro::Task<bool> revealInFileManagerAndWait(std::string path) {
   QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected()) {
-    openFolder();
-    return;
+  if (bus.isConnected()) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    // The URIs to select, and the startup notification id (none).
+    call << QStringList{QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded)}
+         << QString();
+    QDBusPendingCallWatcher watcher(bus.asyncCall(call));
+    co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
+    if (!watcher.isError()) co_return true;
   }
-  QDBusMessage call = QDBusMessage::createMethodCall(
-      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-  // The URIs to select, and the startup notification id (none).
-  call << QStringList{QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded)}
-       << QString();
-  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                   [openFolder](QDBusPendingCallWatcher* finished) {
-                     // No file manager on the bus (or one that refused): the folder at
-                     // least shows where the file is.
-                     if (finished->isError()) openFolder();
-                     finished->deleteLater();
-                   });
+  // No file manager on the bus (or one that refused): the folder at least shows where the
+  // file is.
+  co_return co_await openWithDefaultApplicationAndWait(
+      std::filesystem::path(path).parent_path().string());
 }
 
 QCoro::Task<bool> openWithDefaultApplicationAndWait(std::string target) {

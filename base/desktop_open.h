@@ -18,6 +18,11 @@ void openWithDefaultApplication(const std::string& target);
 // with openWithDefaultApplication instead. Main thread only.
 void revealInFileManager(const std::string& path);
 
+// The same, waiting for the outcome: true when the file manager took the path or xdg-open
+// opened its folder; false when neither did, so the caller can say where the file is.
+// Never fails. Main thread only.
+QCoro::Task<bool> revealInFileManagerAndWait(std::string path);
+
 // Opens `target` as openWithDefaultApplication does, waiting for xdg-open to end: true when
 // it ended with status 0, which it gives once an application for the target has been found
 // and started. Never fails: false when xdg-open could not be started, crashed or ended with

@@ -29,11 +29,11 @@ class Navigation {
   // The palette's settings button: the settings at their size, back to the palette's.
   void openSettings();
   // The editor on the take whose project file is `sidecarPath`, at its size. The take is
-  // read first, off the main thread: when that fails, the failure is thrown and nothing
-  // else happens (no resize, no page). Nothing opens either when another opening is still
-  // reading its take, or when the page it was asked from has been left meanwhile. When
-  // the editor's page is removed, the window takes the size of `returnTo` and `onReturn`
-  // runs.
+  // read first, off the main thread: when that fails, the page it was asked from shows why
+  // in the snack bar and nothing else happens (no resize, no page). Nothing opens either
+  // when another opening is still reading its take, or when the page it was asked from has
+  // been left meanwhile. When the editor's page is removed, the window takes the size of
+  // `returnTo` and `onReturn` runs.
   QCoro::Task<void> openStoryboard(std::string sidecarPath, Surface returnTo,
                                    std::function<void()> onReturn = {});
 

@@ -4,9 +4,12 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "base/errors.h"
+#include "base/log.h"
 #include "core/startup.h"
 #include "ui/app/navigation.h"
 #include "ui/app/navigator.h"
+#include "ui/app/snack_bar.h"
 #include "ui/editor/storyboard_screen.h"
 #include "ui/l10n/app_localizations.h"
 
@@ -22,8 +25,13 @@ QCoro::Task<void> Navigation::openStoryboard(std::string sidecarPath, Surface re
   try {
     co_await store->load();
   } catch (...) {
-    if (!lifetime.expired()) opening_ = false;
-    throw;
+    const QString reason = QString::fromStdString(base::describeCurrentFailure());
+    if (lifetime.expired()) co_return;
+    opening_ = false;
+    // Said where the user clicked (the card, the saved take's Cut), not only in the log.
+    base::debugLog("open the take: " + reason.toStdString());
+    if (from) showSnackBar(from, l10n().takeNotOpened(reason));
+    co_return;
   }
   if (lifetime.expired()) co_return;
   opening_ = false;

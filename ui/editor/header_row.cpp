@@ -9,9 +9,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 
 #include "base/desktop_open.h"
 #include "core/editor/storyboard_store.h"
+#include "ui/app/snack_bar.h"
 #include "ui/editor/hand_off_pill.h"
 #include "ui/editor/time_format.h"
 #include "ui/editor/underline_action.h"
@@ -44,6 +46,15 @@ void setText(QLabel& label, const QString& text) {
 
 // A menu entry shows its text as it stands: "&" marks no shortcut letter.
 QString entryText(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
+// Renders the preview and opens it in the video player; where nothing opens it, `window`
+// says where it is.
+QCoro::Task<void> openPreview(std::shared_ptr<core::StoryboardStore> store,
+                              QPointer<QWidget> window) {
+  const std::optional<std::string> path = co_await store->previewCut();
+  if (!path || co_await base::openWithDefaultApplicationAndWait(*path)) co_return;
+  if (window) showSnackBar(window, l10n().fileSavedAt(QString::fromStdString(*path)));
+}
 
 }  // namespace
 
@@ -153,10 +164,7 @@ void HeaderRow::buildMenu() {
 }
 
 void HeaderRow::preview() {
-  auto open = [](std::optional<std::string> path) {
-    if (path) base::openWithDefaultApplication(*path);
-  };
-  runAction(this, store_->previewCut(), open, "preview");
+  runAction(this, openPreview(store_, window()), "preview");
 }
 
 void HeaderRow::sync() {

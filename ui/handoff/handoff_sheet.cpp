@@ -33,10 +33,12 @@ constexpr int kBetweenCards = 10;
 using Export = QCoro::Task<std::optional<std::string>> (core::StoryboardStore::*)();
 
 // The store keeps itself alive while it works, so the result is revealed even when the
-// sheet has been closed meanwhile.
-QCoro::Task<void> exportAndReveal(std::shared_ptr<core::StoryboardStore> store, Export operation) {
+// sheet has been closed meanwhile. Where nothing can show it, the window says where it is.
+QCoro::Task<void> exportAndReveal(std::shared_ptr<core::StoryboardStore> store, Export operation,
+                                  QPointer<QWidget> window) {
   const std::optional<std::string> path = co_await ((*store).*operation)();
-  if (path) base::revealInFileManager(*path);
+  if (!path || co_await base::revealInFileManagerAndWait(*path)) co_return;
+  if (window) showSnackBar(window, l10n().fileSavedAt(QString::fromStdString(*path)));
 }
 
 QCoro::Task<void> publishAndCopyLink(std::shared_ptr<core::StoryboardStore> store,
@@ -123,12 +125,14 @@ void HandoffSheet::sync() {
 }
 
 void HandoffSheet::exportFile() {
-  base::spawn(exportAndReveal(store_, &core::StoryboardStore::exportFile), "export file");
+  base::spawn(exportAndReveal(store_, &core::StoryboardStore::exportFile, parentWidget()),
+              "export file");
 }
 
 void HandoffSheet::exportShareFolder() {
-  base::spawn(exportAndReveal(store_, &core::StoryboardStore::exportShareFolder),
-              "export share folder");
+  base::spawn(
+      exportAndReveal(store_, &core::StoryboardStore::exportShareFolder, parentWidget()),
+      "export share folder");
 }
 
 void HandoffSheet::publishToDrive() {

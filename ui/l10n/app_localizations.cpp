@@ -80,6 +80,10 @@ QString AppLocalizations::elapsedPaused(const QString& elapsed) const {
   return fillTemplate(table_->elapsedPaused, {{"elapsed", elapsed}});
 }
 
+QString AppLocalizations::fileSavedAt(const QString& path) const {
+  return fillTemplate(table_->fileSavedAt, {{"path", path}});
+}
+
 QString AppLocalizations::handoffSubtitle(std::int64_t seconds) const {
   return fillTemplate(table_->handoffSubtitle, {{"seconds", formatInteger(seconds)}});
 }
@@ -113,6 +117,10 @@ QString AppLocalizations::segmentCount(std::int64_t count) const {
 
 QString AppLocalizations::segmentN(std::int64_t n) const {
   return fillTemplate(table_->segmentN, {{"n", formatInteger(n)}});
+}
+
+QString AppLocalizations::takeNotOpened(const QString& reason) const {
+  return fillTemplate(table_->takeNotOpened, {{"reason", reason}});
 }
 
 QString AppLocalizations::formatDecimal(double value, int digits) const {

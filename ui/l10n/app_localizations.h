@@ -37,6 +37,7 @@ class AppLocalizations {
   QString benchTranscribingPercent(std::int64_t percent) const;
   QString drivePublished(const QString& link) const;
   QString elapsedPaused(const QString& elapsed) const;
+  QString fileSavedAt(const QString& path) const;
   QString handoffSubtitle(std::int64_t seconds) const;
   QString hoursAgo(std::int64_t hours) const;
   QString minutesAgo(std::int64_t minutes) const;
@@ -46,6 +47,7 @@ class AppLocalizations {
   // The form chosen by the plural rules of the catalogue's language.
   QString segmentCount(std::int64_t count) const;
   QString segmentN(std::int64_t n) const;
+  QString takeNotOpened(const QString& reason) const;
 
   // `value` with exactly `digits` decimals (halves away from zero), written with the
   // language's decimal sign: 5.4 is "5.4" in English and "5,4" in German. No grouping.

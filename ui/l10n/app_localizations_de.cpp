@@ -153,6 +153,7 @@ const MessageTable appLocalizationsDe{
     .benchTranscribingPercent = "Transkribiere… {percent}\u00a0%",
     .drivePublished = "Veröffentlicht — Link kopiert: {link}",
     .elapsedPaused = "{elapsed} · pausiert",
+    .fileSavedAt = "Gespeichert unter {path} — keine App konnte es öffnen.",
     .handoffSubtitle = "{seconds} s Schnitt · die Originalaufnahme bleibt unverändert",
     .hoursAgo = "vor {hours} Std.",
     .minutesAgo = "vor {minutes} Min.",
@@ -160,6 +161,7 @@ const MessageTable appLocalizationsDe{
     .noMatches = "Nichts passt zu „{query}“ in einem Titel oder Transkript.",
     .recordingsSaveTo = "Aufnahmen werden in {path} gespeichert — deine Festplatte, niemandes Cloud.",
     .segmentN = "Segment {n}",
+    .takeNotOpened = "Dieser Take lässt sich nicht öffnen — {reason}",
     .segmentCount = {.one = "{count} Segment", .other = "{count} Segmente"},
 };
 

@@ -153,6 +153,7 @@ const MessageTable appLocalizationsEn{
     .benchTranscribingPercent = "Transcribing… {percent}%",
     .drivePublished = "Published — link copied: {link}",
     .elapsedPaused = "{elapsed} · paused",
+    .fileSavedAt = "Saved to {path} — no app could open it.",
     .handoffSubtitle = "{seconds}s cut · the original recording is untouched",
     .hoursAgo = "{hours}h ago",
     .minutesAgo = "{minutes}m ago",
@@ -160,6 +161,7 @@ const MessageTable appLocalizationsEn{
     .noMatches = "Nothing matches \"{query}\" in any title or transcript.",
     .recordingsSaveTo = "Recordings save to {path} — your disk, nobody's cloud.",
     .segmentN = "Segment {n}",
+    .takeNotOpened = "This take can't be opened — {reason}",
     .segmentCount = {.one = "{count} segment", .other = "{count} segments"},
 };
 

@@ -153,6 +153,7 @@ const MessageTable appLocalizationsEs{
     .benchTranscribingPercent = "Transcribiendo… {percent}\u00a0%",
     .drivePublished = "Publicado — enlace copiado: {link}",
     .elapsedPaused = "{elapsed} · en pausa",
+    .fileSavedAt = "Guardado en {path} — ninguna app pudo abrirlo.",
     .handoffSubtitle = "Montaje de {seconds} s · la grabación original queda intacta",
     .hoursAgo = "hace {hours} h",
     .minutesAgo = "hace {minutes} min",
@@ -160,6 +161,7 @@ const MessageTable appLocalizationsEs{
     .noMatches = "Nada coincide con «{query}» en ningún título ni transcripción.",
     .recordingsSaveTo = "Las grabaciones se guardan en {path} — tu disco, la nube de nadie.",
     .segmentN = "Segmento {n}",
+    .takeNotOpened = "No se puede abrir esta toma — {reason}",
     .segmentCount = {.one = "{count} segmento", .many = "{count} de segmentos", .other = "{count} segmentos"},
 };
 

@@ -153,6 +153,7 @@ const MessageTable appLocalizationsFr{
     .benchTranscribingPercent = "Transcription en cours… {percent}\u00a0%",
     .drivePublished = "Publié — lien copié\u00a0: {link}",
     .elapsedPaused = "{elapsed} · en pause",
+    .fileSavedAt = "Enregistré dans {path} — aucune application n'a pu l'ouvrir.",
     .handoffSubtitle = "Montage de {seconds} s · l'enregistrement d'origine reste intact",
     .hoursAgo = "il y a {hours} h",
     .minutesAgo = "il y a {minutes} min",
@@ -160,6 +161,7 @@ const MessageTable appLocalizationsFr{
     .noMatches = "Rien ne correspond à «\u00a0{query}\u00a0» dans les titres ou les transcriptions.",
     .recordingsSaveTo = "Les enregistrements vont dans {path} — votre disque, le cloud de personne.",
     .segmentN = "Segment {n}",
+    .takeNotOpened = "Impossible d'ouvrir cette prise — {reason}",
     .segmentCount = {.one = "{count} segment", .many = "{count} de segments", .other = "{count} segments"},
 };
 

@@ -153,6 +153,7 @@ const MessageTable appLocalizationsIt{
     .benchTranscribingPercent = "Trascrizione in corso… {percent}%",
     .drivePublished = "Pubblicato — link copiato: {link}",
     .elapsedPaused = "{elapsed} · in pausa",
+    .fileSavedAt = "Salvato in {path} — nessuna app è riuscita ad aprirlo.",
     .handoffSubtitle = "Montaggio di {seconds} s · la registrazione originale resta intatta",
     .hoursAgo = "{hours} h fa",
     .minutesAgo = "{minutes} min fa",
@@ -160,6 +161,7 @@ const MessageTable appLocalizationsIt{
     .noMatches = "Niente corrisponde a «{query}» in titoli o trascrizioni.",
     .recordingsSaveTo = "Le registrazioni vengono salvate in {path} — il tuo disco, il cloud di nessuno.",
     .segmentN = "Segmento {n}",
+    .takeNotOpened = "Impossibile aprire questa ripresa — {reason}",
     .segmentCount = {.one = "{count} segmento", .many = "{count} di segmenti", .other = "{count} segmenti"},
 };
 

@@ -153,6 +153,7 @@ const MessageTable appLocalizationsJa{
     .benchTranscribingPercent = "文字起こし中… {percent}%",
     .drivePublished = "公開しました — リンクをコピー：{link}",
     .elapsedPaused = "{elapsed} · 一時停止中",
+    .fileSavedAt = "{path} に保存しました — 開けるアプリがありませんでした。",
     .handoffSubtitle = "{seconds}秒のカット · 元の録画はそのままです",
     .hoursAgo = "{hours}時間前",
     .minutesAgo = "{minutes}分前",
@@ -160,6 +161,7 @@ const MessageTable appLocalizationsJa{
     .noMatches = "「{query}」に一致するタイトル・文字起こしはありません。",
     .recordingsSaveTo = "録画は{path}に保存されます — あなたのディスクで、誰のクラウドでもありません。",
     .segmentN = "セグメント {n}",
+    .takeNotOpened = "このテイクを開けません — {reason}",
     .segmentCount = {.other = "{count}個のセグメント"},
 };
 

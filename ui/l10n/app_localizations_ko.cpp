@@ -153,6 +153,7 @@ const MessageTable appLocalizationsKo{
     .benchTranscribingPercent = "받아쓰는 중… {percent}%",
     .drivePublished = "게시됨 — 링크 복사됨: {link}",
     .elapsedPaused = "{elapsed} · 일시 정지됨",
+    .fileSavedAt = "{path}에 저장했습니다 — 열 수 있는 앱이 없습니다.",
     .handoffSubtitle = "{seconds}초 컷 · 원본 녹화는 그대로입니다",
     .hoursAgo = "{hours}시간 전",
     .minutesAgo = "{minutes}분 전",
@@ -160,6 +161,7 @@ const MessageTable appLocalizationsKo{
     .noMatches = "제목이나 받아쓰기 중 ‘{query}’와(과) 일치하는 항목이 없습니다.",
     .recordingsSaveTo = "녹화는 {path}에 저장됩니다 — 내 디스크, 누구의 클라우드도 아닙니다.",
     .segmentN = "세그먼트 {n}",
+    .takeNotOpened = "이 테이크를 열 수 없습니다 — {reason}",
     .segmentCount = {.other = "세그먼트 {count}개"},
 };
 

@@ -153,6 +153,7 @@ const MessageTable appLocalizationsNl{
     .benchTranscribingPercent = "Transcriberen… {percent}%",
     .drivePublished = "Gepubliceerd — link gekopieerd: {link}",
     .elapsedPaused = "{elapsed} · gepauzeerd",
+    .fileSavedAt = "Opgeslagen in {path} — geen app kon het openen.",
     .handoffSubtitle = "Montage van {seconds} s · de originele opname blijft onaangeroerd",
     .hoursAgo = "{hours} u geleden",
     .minutesAgo = "{minutes} min geleden",
@@ -160,6 +161,7 @@ const MessageTable appLocalizationsNl{
     .noMatches = "Niets komt overeen met ‘{query}’ in een titel of transcript.",
     .recordingsSaveTo = "Opnamen worden bewaard in {path} — jouw schijf, niemands cloud.",
     .segmentN = "Segment {n}",
+    .takeNotOpened = "Deze take kan niet worden geopend — {reason}",
     .segmentCount = {.one = "{count} segment", .other = "{count} segmenten"},
 };
 

@@ -153,6 +153,7 @@ const MessageTable appLocalizationsPl{
     .benchTranscribingPercent = "Transkrybowanie… {percent}%",
     .drivePublished = "Opublikowano — skopiowano link: {link}",
     .elapsedPaused = "{elapsed} · wstrzymano",
+    .fileSavedAt = "Zapisano w {path} — żadna aplikacja nie mogła tego otworzyć.",
     .handoffSubtitle = "Montaż {seconds} s · oryginalne nagranie pozostaje nietknięte",
     .hoursAgo = "{hours} godz. temu",
     .minutesAgo = "{minutes} min temu",
@@ -160,6 +161,7 @@ const MessageTable appLocalizationsPl{
     .noMatches = "Nic nie pasuje do „{query}” w żadnym tytule ani transkrypcji.",
     .recordingsSaveTo = "Nagrania zapisują się w {path} — Twój dysk, niczyja chmura.",
     .segmentN = "Segment {n}",
+    .takeNotOpened = "Nie można otworzyć tego ujęcia — {reason}",
     .segmentCount = {.one = "{count} segment", .few = "{count} segmenty", .many = "{count} segmentów", .other = "{count} segmentu"},
 };
 

@@ -153,6 +153,7 @@ const MessageTable appLocalizationsPt{
     .benchTranscribingPercent = "Transcrevendo… {percent}%",
     .drivePublished = "Publicado — link copiado: {link}",
     .elapsedPaused = "{elapsed} · em pausa",
+    .fileSavedAt = "Salvo em {path} — nenhum app conseguiu abrir.",
     .handoffSubtitle = "Corte de {seconds} s · a gravação original fica intacta",
     .hoursAgo = "há {hours} h",
     .minutesAgo = "há {minutes} min",
@@ -160,6 +161,7 @@ const MessageTable appLocalizationsPt{
     .noMatches = "Nada corresponde a \"{query}\" em nenhum título ou transcrição.",
     .recordingsSaveTo = "As gravações são salvas em {path} — seu disco, a nuvem de ninguém.",
     .segmentN = "Segmento {n}",
+    .takeNotOpened = "Não é possível abrir esta tomada — {reason}",
     .segmentCount = {.one = "{count} segmento", .many = "{count} de segmentos", .other = "{count} segmentos"},
 };
 

@@ -153,6 +153,7 @@ const MessageTable appLocalizationsZh{
     .benchTranscribingPercent = "正在转写… {percent}%",
     .drivePublished = "已发布 — 链接已复制：{link}",
     .elapsedPaused = "{elapsed} · 已暂停",
+    .fileSavedAt = "已保存到 {path} — 没有应用能打开它。",
     .handoffSubtitle = "{seconds} 秒剪辑 · 原始录制保持不变",
     .hoursAgo = "{hours} 小时前",
     .minutesAgo = "{minutes} 分钟前",
@@ -160,6 +161,7 @@ const MessageTable appLocalizationsZh{
     .noMatches = "没有标题或转写内容与“{query}”匹配。",
     .recordingsSaveTo = "录制内容保存到 {path} — 你的磁盘，不是任何人的云。",
     .segmentN = "片段 {n}",
+    .takeNotOpened = "无法打开这个镜头 — {reason}",
     .segmentCount = {.other = "{count} 个片段"},
 };
 

@@ -159,13 +159,15 @@ namespace ui {
   X(benchTranscribingPercent) \
   X(drivePublished) \
   X(elapsedPaused) \
+  X(fileSavedAt) \
   X(handoffSubtitle) \
   X(hoursAgo) \
   X(minutesAgo) \
   X(msgScrapped) \
   X(noMatches) \
   X(recordingsSaveTo) \
-  X(segmentN)
+  X(segmentN) \
+  X(takeNotOpened)
 
 // The forms of a count message by plural category; an absent form falls back to `other`.
 struct PluralForms {

@@ -286,8 +286,7 @@ void Palette::toggleAnnotate() {
 void Palette::openSavedTake() {
   const auto& saved = store_->lastSavedPath();
   if (!saved) return;
-  // A take whose project file cannot be read does not open; the opening says why in the
-  // debug log.
+  // A take whose project file cannot be read does not open; the opening says why.
   ui::runAction(
       this, navigation_.openStoryboard(core::SidecarEditor::sidecarPathFor(*saved), Surface::palette),
       "open the take");

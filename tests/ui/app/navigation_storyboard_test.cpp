@@ -2,12 +2,14 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include <QStackedWidget>
 #include <QTest>
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include "base/files.h"
 #include "core/startup.h"
 #include "engine/platform_views.h"
 #include "tests/core/editor/storyboard_store_fixture.h"
@@ -18,6 +20,7 @@
 #include "tests/support/temporary_home.h"
 #include "ui/app/navigation.h"
 #include "ui/app/navigator.h"
+#include "ui/app/snack_bar.h"
 #include "ui/editor/storyboard_screen.h"
 #include "ui/kit/themed_icon_button.h"
 #include "ui/l10n/app_localizations.h"
@@ -86,10 +89,23 @@ TEST_F(NavigationStoryboardTest, FromTheLibraryTheBackButtonSaysSo) {
   EXPECT_EQ(nextResizeWidth(), 980);
 }
 
-TEST_F(NavigationStoryboardTest, ATakeThatCannotBeReadOpensNothing) {
-  EXPECT_ANY_THROW(testing_support::runTask(
-      navigation.openStoryboard(home.path() + "/Missing.quorvane.json", Surface::palette)));
-  EXPECT_EQ(navigator.depth(), 1);
+// The page it was asked from says why; nothing opens and the window keeps its size.
+TEST_F(NavigationStoryboardTest, ATakeThatCannotBeReadOpensNothingAndSaysWhy) {
+  const std::string broken = home.path() + "/Broken.quorvane.json";
+  base::writeFileAtomically(broken, "{\"generator\": ");
+  const std::pair<std::string, QString> cases[] = {
+      {home.path() + "/Missing.quorvane.json", "No such file or directory"},
+      {broken, "FormatException"},
+  };
+  for (const auto& [take, reason] : cases) {
+    SCOPED_TRACE(take);
+    ui::SnackBar::of(navigator.top())->showMessage(QString());
+    EXPECT_NO_THROW(testing_support::runTask(navigation.openStoryboard(take, Surface::palette)));
+    EXPECT_EQ(navigator.depth(), 1);
+    const QString shown = ui::SnackBar::of(navigator.top())->text();
+    EXPECT_TRUE(shown.startsWith(ui::l10n().takeNotOpened(QString()))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(reason)) << shown.toStdString();
+  }
   testing_support::drainEvents();
   EXPECT_EQ(std::count(capture.log().begin(), capture.log().end(), "setWindow"), 0);
 }

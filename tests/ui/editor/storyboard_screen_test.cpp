@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,14 +13,18 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/files.h"
 #include "core/user_message.h"
+#include "support/environment_variable.h"
 #include "tests/support/unnamed_controls.h"
 #include "tests/ui/kit/theme_leftovers.h"
 #include "tests/ui/editor/editor_screen_fixture.h"
+#include "ui/app/snack_bar.h"
 #include "ui/editor/autosave_note.h"
 #include "ui/editor/drawer_rib.h"
 #include "ui/editor/hand_off_pill.h"
@@ -274,6 +281,26 @@ TEST_F(StoryboardScreenTest, BusyFlowsDisableTheirEntriesAndThePillSaysExporting
   menuEntry(*screen, 0)->trigger();
   ASSERT_TRUE(processEventsUntil([&] { return !menuEntry(*screen, 0)->isEnabled(); }));
   EXPECT_FALSE(menuEntry(*screen, 1)->isEnabled());
+}
+
+// A preview that no video player opens: the window says where the file is.
+TEST_F(StoryboardScreenTest, APreviewThatNothingOpensIsNamedInTheSnackBar) {
+  QTemporaryDir bin;
+  const std::string xdgOpen = bin.path().toStdString() + "/xdg-open";
+  std::ofstream(xdgOpen) << "#!/bin/sh\nexit 3\n";
+  std::filesystem::permissions(xdgOpen, std::filesystem::perms(0755));
+  const testing_support::EnvironmentVariable path{
+      "PATH", (bin.path().toStdString() + ":" + (getenv("PATH") ? getenv("PATH") : "")).c_str()};
+  auto screen = openScreen();
+  menuEntry(*screen, 2)->trigger();
+  auto call = captureHost.expectCall("export");
+  ASSERT_TRUE(call);
+  const std::string preview = *call->arguments.asMap()->find("outPath")->asString();
+  base::writeFileAtomically(preview, "not really a video");
+  call->result.success(engine::Value(preview));
+  const QString expected = ui::l10n().fileSavedAt(QString::fromStdString(preview));
+  EXPECT_TRUE(processEventsUntil([&] { return ui::SnackBar::of(screen.get())->text() == expected; }))
+      << ui::SnackBar::of(screen.get())->text().toStdString();
 }
 
 TEST_F(StoryboardScreenTest, TheStoresErrorLiesOverTheReelsFootClearOfAnOpenDrawer) {

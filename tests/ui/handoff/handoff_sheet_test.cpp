@@ -186,6 +186,27 @@ TEST_F(HandoffSheetTest, DriveCardPutsExactlyTheLinkOnTheClipboardAndAnnouncesIt
   EXPECT_TRUE(tokens_.requests().empty());
 }
 
+// Where neither a file manager nor xdg-open can show what an export wrote, the window says
+// where it went.
+TEST_F(HandoffSheetTest, AnExportThatNothingCanShowIsNamedInTheSnackBar) {
+  std::ofstream(xdgOpen()) << "#!/bin/sh\necho \"$1\" >> \"$0.calls\"\nexit 3\n";
+  auto sheet = sheetFor(4000);
+  const std::pair<HandoffCard*, std::string> cases[] = {
+      {&sheet->plainFileCard(), folder() + "/Take — cut.mp4"},
+      {&sheet->yourCloudCard(), folder() + "/Take — share"},
+  };
+  for (const auto& [card, written] : cases) {
+    SCOPED_TRACE(written);
+    SnackBar::of(&window_)->showMessage(QString());
+    QTest::mouseClick(card, Qt::LeftButton);
+    finishExport();
+    const QString expected = l10n().fileSavedAt(QString::fromStdString(written));
+    EXPECT_TRUE(processEventsUntil([&] { return SnackBar::of(&window_)->text() == expected; }))
+        << SnackBar::of(&window_)->text().toStdString();
+  }
+  EXPECT_FALSE(revealed().empty()) << "xdg-open was asked first";
+}
+
 // Without a client the sign-in would fail after the whole render: the card says so at once
 // and points to the settings.
 TEST_F(HandoffSheetTest, DriveCardWithoutAClientToSignInWithSaysSoBeforeRendering) {
