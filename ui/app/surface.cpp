@@ -33,9 +33,13 @@ SurfaceSize surfaceSize(Surface surface) {
 }
 
 void resizeFor(std::shared_ptr<core::CaptureChannel> capture, Surface surface) {
+  resizeTo(std::move(capture), surfaceSize(surface));
+}
+
+void resizeTo(std::shared_ptr<core::CaptureChannel> capture, SurfaceSize size) {
   // The failure only reaches the debug log: the window keeps its size and the navigation
   // goes on.
-  base::spawn(sendWindowSize(std::move(capture), surfaceSize(surface)), "window resize");
+  base::spawn(sendWindowSize(std::move(capture), size), "window resize");
 }
 
 }  // namespace ui

@@ -27,5 +27,7 @@ SurfaceSize surfaceSize(Surface surface);
 // Asks the host to size the main window for `surface` ("setWindow") without waiting for
 // the answer. A failure leaves the window as it is; nothing is shown and nothing retried.
 void resizeFor(std::shared_ptr<core::CaptureChannel> capture, Surface surface);
+// The same for a size of its own.
+void resizeTo(std::shared_ptr<core::CaptureChannel> capture, SurfaceSize size);
 
 }  // namespace ui

@@ -54,4 +54,16 @@ QVBoxLayout* scrollingColumn(QWidget& owner) {
   return column;
 }
 
+QWidget* scrollingContent(const QWidget& owner) {
+  const auto* scroll = owner.findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+  return scroll == nullptr ? nullptr : scroll->widget();
+}
+
+int unscrolledHeight(const QWidget& owner) {
+  const QWidget* content = scrollingContent(owner);
+  if (content == nullptr) return 0;
+  return content->hasHeightForWidth() ? content->heightForWidth(content->width())
+                                      : content->sizeHint().height();
+}
+
 }  // namespace ui

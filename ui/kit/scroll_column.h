@@ -20,4 +20,12 @@ QScrollArea* scrollArea(QWidget* content, QWidget* parent = nullptr);
 // bottom (no margins, no spacing): a screen's body that scrolls when the window is shorter.
 QVBoxLayout* scrollingColumn(QWidget& owner);
 
+// The column that scrollingColumn put into `owner`, or nullptr when it holds none.
+QWidget* scrollingContent(const QWidget& owner);
+
+// The height that the column of `owner` needs to show whole, without scrolling, at the
+// width it has now (less the scroll bar's while that shows, so a window given this height
+// loses the bar); 0 when `owner` holds no column.
+int unscrolledHeight(const QWidget& owner);
+
 }  // namespace ui

@@ -8,12 +8,14 @@
 #include "ui/kit/progress_spinner.h"
 #include "ui/palette/palette.h"
 #include "ui/palette/permission_walkthrough.h"
+#include "ui/palette/window_fit.h"
 
 namespace ui {
 
 using core::RecorderPhase;
 using palette::detail::Palette;
 using palette::detail::PermissionWalkthrough;
+using palette::detail::WindowFit;
 
 RecorderPalette::RecorderPalette(std::shared_ptr<core::RecorderStore> store,
                                  Navigation& navigation, QWidget* parent)
@@ -48,6 +50,14 @@ void RecorderPalette::buildLayout(Navigation& navigation) {
   bodies_->addWidget(progress_);
   palette_ = new Palette(store_, navigation, bodies_);
   bodies_->addWidget(palette_);
+  fit_ = new WindowFit(
+      *this,
+      [this]() -> QWidget* {
+        QWidget* shown = body();
+        return shown == palette_ || shown == walkthrough_ ? shown : nullptr;
+      },
+      store_->capture());
+  fit_->follow(*palette_);
   logFirstPaint(*palette_, "start-up: the palette is painted");
 }
 
@@ -55,6 +65,7 @@ PermissionWalkthrough& RecorderPalette::shownWalkthrough() {
   if (walkthrough_ == nullptr) {
     walkthrough_ = new PermissionWalkthrough(store_, bodies_);
     bodies_->addWidget(walkthrough_);
+    fit_->follow(*walkthrough_);
   }
   return *walkthrough_;
 }
@@ -80,6 +91,8 @@ void RecorderPalette::sync() {
       bodies_->setCurrentWidget(palette_);
       break;
   }
+  // Another body may need another height.
+  fit_->schedule();
 }
 
 }  // namespace ui

@@ -17,13 +17,15 @@ class ProgressSpinner;
 namespace palette::detail {
 class Palette;
 class PermissionWalkthrough;
+class WindowFit;
 }  // namespace palette::detail
 
 // The home screen and the only one shown while recording: the recorder store's state with
 // a body by phase — a progress indicator while the permissions are read, the permission
 // walkthrough until screen capture is allowed, then the palette. Changes nothing itself:
 // every control calls the store or an opening of `navigation`. The walkthrough is built
-// the first time it is needed: most starts never show it. Main thread only.
+// the first time it is needed: most starts never show it. The window grows to show the
+// body whole where the palette's size is too short for it. Main thread only.
 class RecorderPalette final : public QWidget {
  public:
   // `navigation` must outlive the screen.
@@ -58,6 +60,7 @@ class RecorderPalette final : public QWidget {
   ProgressSpinner* spinner_{};
   palette::detail::PermissionWalkthrough* walkthrough_{};
   palette::detail::Palette* palette_{};
+  palette::detail::WindowFit* fit_{};
   ui::StoreBinding binding_{*store_, this, [this] { sync(); }};
 };
 
