@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "tests/core/fake_clock.h"
 #include "ui/app/navigation.h"
 #include "ui/app/navigator.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/l10n/app_localizations.h"
 #include "ui/palette/recorder_palette.h"
 #include "ui/palette/source_picker.h"
@@ -80,6 +82,18 @@ class PaletteShot : public QWidget {
     folders_.reset();
   }
   ~PaletteShot() override { delete screen_; }  // before the store and the host it shows
+
+  // The window's size as the program gives it for `window`: the palette taller where its
+  // column needs more, as its window grows on the desktop; the picker as it is.
+  QSize fittedSize(QSize window) {
+    auto* palette = dynamic_cast<ui::RecorderPalette*>(screen_);
+    if (palette == nullptr) return window;
+    resize(window);
+    grab();  // lays the column out at that size
+    const QWidget& body = *palette->body();
+    return {window.width(),
+            window.height() + std::max(0, ui::unscrolledHeight(body) - body.height())};
+  }
 
  private:
   QTemporaryDir home_;
@@ -178,9 +192,8 @@ const Scene kManySources{.answers = [](FakeHost& host) {
   host.replyAlways("listSources", Value(std::move(sources)));
 }};
 
-// At the window's size, as a user first sees them; the take just saved also in a taller
-// window, where the whole column shows without scrolling; the picker at the size it opens
-// at.
+// At the size the window takes for them, as a user sees them; the picker at the size it
+// opens at.
 const screenshots::ShotRegistration kPalette("palette", [](const ui::AppLocalizations&) {
   const QSize window(420, 640);
   std::vector<screenshots::Shot> shots;
@@ -190,12 +203,14 @@ const screenshots::ShotRegistration kPalette("palette", [](const ui::AppLocaliza
            {"palette-recording", kRecording, Shown::palette, window},
            {"palette-paused", kPaused, Shown::palette, window},
            {"palette-parts-kept", kPartsKept, Shown::palette, window},
-           {"palette-saved", kSaved, Shown::palette, QSize(420, 780)},
-           {"palette-window-closed", kWindowClosed, Shown::palette, QSize(420, 780)},
+           {"palette-saved", kSaved, Shown::palette, window},
+           {"palette-window-closed", kWindowClosed, Shown::palette, window},
            {"palette-walkthrough", kWalkthrough, Shown::palette, window},
            {"palette-walkthrough-granted", kWalkthroughGranted, Shown::palette, window},
            {"palette-picker", kManySources, Shown::picker, QSize(640, 520)}}) {
-    shots.push_back({name, std::make_unique<PaletteShot>(scene, shown), size});
+    auto shot = std::make_unique<PaletteShot>(scene, shown);
+    const QSize fitted = shot->fittedSize(size);
+    shots.push_back({name, std::move(shot), fitted});
   }
   return shots;
 });
