@@ -124,6 +124,7 @@ void CaptureBridge::sendRecordingFailed(const RecordingEnd& end) {
   sendToApplication("recordingFailed",
                     engine::ValueMap{{"code", end.code}, {"message", end.message}});
 }
+void CaptureBridge::sendMicrophoneLost() { sendToApplication("microphoneLost"); }
 void CaptureBridge::sendTranscriptionProgress(const std::string& path, int percent) {
   sendToApplication("transcriptionProgress",
                     engine::ValueMap{{"path", path}, {"percent", engine::Value::integer(percent)}});

@@ -37,6 +37,7 @@ class CaptureBridge : public QObject {
   void sendAnnotateDismissed();
   // The running recording ended on its own; `end` says why.
   void sendRecordingFailed(const RecordingEnd& end);
+  void sendMicrophoneLost();
   // The transcription of the take at `path` has come `percent` (0 to 100) of the way.
   void sendTranscriptionProgress(const std::string& path, int percent);
 

@@ -61,6 +61,9 @@ QCoro::Task<void> CaptureBridge::startRecording(StartRequest request,
   recorder_->setEndHandler([self](const RecordingEnd& end) {
     if (self) self->sendRecordingFailed(end);
   });
+  recorder_->setMicrophoneLostHandler([self] {
+    if (self) self->sendMicrophoneLost();
+  });
 }
 
 void CaptureBridge::stop(const engine::Value&, engine::MethodResult& result) {

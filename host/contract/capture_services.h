@@ -184,6 +184,11 @@ class Recording {
   // message and stop settles what was written. It is called at once when that has already
   // happened.
   virtual void setEndHandler(std::function<void(const RecordingEnd&)> handler) = 0;
+  // `handler` is called once, on the main thread, when the microphone the recording asked
+  // for is gone: unplugged mid-take, or missing at the start (the system's default input
+  // was then only the monitor of an output). The recording goes on without it. It is
+  // called at once when that has already happened.
+  virtual void setMicrophoneLostHandler(std::function<void()> handler) = 0;
 };
 
 // Starts recordings. The bridge never asks for a second start while a recording exists or

@@ -26,14 +26,25 @@ struct CaptureCallbacks {
   std::function<void(const float* interleaved, std::int64_t frames, std::int64_t ageUs)> sound;
   // The stream failed (the source went away, the server ended); nothing follows.
   std::function<void(std::string text)> failed;
+  // The capture moved to the monitor of another output: what follows comes from a new
+  // stream, whose timing has nothing to do with what came before. Called before its first
+  // sound.
+  std::function<void()> restarted;
 };
 
 // A record stream on a connection and a main loop thread of its own. Stopping never waits
 // for the source: a source that delivers seconds at a time, or not at all, is simply left.
+// The stream stays on the source it was opened on: the server never moves it elsewhere
+// (a microphone that goes away fails the capture, rather than the server standing another
+// source in for it), except that a capture of kDefaultOutputMonitor follows the default
+// output: when another output becomes the default, or the recorded one goes away, it
+// reopens on the new default's monitor.
+inline constexpr const char* kDefaultOutputMonitor = "@DEFAULT_MONITOR@";
+
 class Capture {
  public:
   // Connects to the server named by the environment and starts recording `source` (a
-  // source's name, "@DEFAULT_MONITOR@", or "default" for the default source). `streamName`
+  // source's name, kDefaultOutputMonitor, or "default" for the default source). `streamName`
   // is what sound settings show for the stream. Blocking (a few round trips); any thread
   // but a capture's own. Throws std::runtime_error with a readable text.
   static std::unique_ptr<Capture> open(const std::string& source, const std::string& streamName,

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <system_error>
 
+#include "base/errors.h"
 #include "base/log.h"
 #include "engine/threads.h"
 #include "host/contract/capture_error.h"
 #include "host/contract/capture_messages.h"
 #include "host/desktop/capture_filter.h"
+#include "host/linux/pulse_defaults.h"
 #include "host/recorder/recorder_session.h"
 
 namespace host {
@@ -23,7 +26,21 @@ struct Started {
   std::shared_ptr<CaptureSession> session;
   PixelSize size;
   PartFormat partFormat;
+  bool microphoneMissing = false;
 };
+
+// What the sound server's defaults are doing, when the recording takes any sound; a server
+// that cannot be asked leaves the defaults (nothing playing, a microphone there), so that
+// the sources are opened as asked and fail on their own.
+pulse::DefaultDevices soundDefaults(const StartRequest& request) {
+  if (!request.mic && !request.systemAudio) return {};
+  try {
+    return pulse::queryDefaultDevices();
+  } catch (...) {
+    base::debugLog("recorder: " + base::describeCurrentFailure());
+    return {};
+  }
+}
 
 Started openCapture(const StartRequest& request, const std::filesystem::path& firstPart,
                     SessionEvents events, std::shared_ptr<SoundFeed> systemSound) {
@@ -35,18 +52,23 @@ Started openCapture(const StartRequest& request, const std::filesystem::path& fi
   const PixelSize size = plan.size;
   // One frame a second at least; rates beyond what an int holds are not asked for.
   const int fps = static_cast<int>(std::clamp<std::int64_t>(request.fps, 1, 1000));
+  const pulse::DefaultDevices defaults = soundDefaults(request);
+  // Without a microphone the server makes the output's monitor the default input: that
+  // would record what the computer plays in the microphone's place.
+  const bool microphoneMissing = request.mic && !request.micDevice && defaults.inputIsMonitor;
   std::optional<std::string> microphone;
-  if (request.mic) microphone = request.micDevice.value_or("default");
+  if (request.mic && !microphoneMissing) microphone = request.micDevice.value_or("default");
   std::optional<std::uint32_t> window;
   if (filter.target == CaptureFilter::Target::window) window = filter.id;
-  SessionSettings settings{{window, plan.pixels}, size, fps, request.systemAudio, microphone};
-  const PartFormat format{size, fps, request.systemAudio || request.mic};
+  SessionSettings settings{{window, plan.pixels}, size, fps, request.systemAudio, microphone,
+                           defaults.outputPlaying};
+  const PartFormat format{size, fps, request.systemAudio || microphone.has_value()};
   auto part = PartWriter::open(firstPart, format);
   try {
     std::shared_ptr<CaptureSession> session =
         CaptureSession::open(settings, std::move(events), std::move(systemSound));
     session->start(std::move(part));
-    return {std::move(session), size, format};
+    return {std::move(session), size, format, microphoneMissing};
   } catch (...) {
     part.reset();
     std::error_code ignored;  // a failed start leaves no file behind
@@ -107,6 +129,7 @@ QCoro::Task<std::shared_ptr<Recorder>> Recorder::start(StartRequest request, Joi
   recorder->partFormat_ = started.partFormat;
   recorder->parts_.push_back(firstPart);
   recorder->startedAt_ = std::chrono::steady_clock::now();
+  if (started.microphoneMissing) recorder->microphoneLost();
   co_return recorder;
 }
 
@@ -130,6 +153,11 @@ SessionEvents Recorder::eventsFor(const std::weak_ptr<Recorder>& weak) {
             engine::postToMain([weak] {
               if (auto self = weak.lock()) self->windowClosed();
             });
+          },
+          [weak] {
+            engine::postToMain([weak] {
+              if (auto self = weak.lock()) self->microphoneLost();
+            });
           }};
 }
 
@@ -150,6 +178,17 @@ void Recorder::captureFailed(std::string text) {
 void Recorder::writeFailed(std::string text) {
   // The first part may fail before the start has counted it.
   endedOnItsOwn({error_code::kWriteFailed, namingTheTake(std::move(text), take_, parts_.size() + 1)});
+}
+
+void Recorder::microphoneLost() {
+  if (std::exchange(microphoneLost_, true)) return;
+  base::debugLog("recorder: the microphone is gone; recording on without it");
+  if (onMicrophoneLost_) onMicrophoneLost_();
+}
+
+void Recorder::setMicrophoneLostHandler(std::function<void()> handler) {
+  onMicrophoneLost_ = std::move(handler);
+  if (microphoneLost_ && onMicrophoneLost_) onMicrophoneLost_();
 }
 
 // Not a failure: the take ends where the window went, and its stop saves it.

@@ -59,6 +59,7 @@ class Recorder final : public Recording, public std::enable_shared_from_this<Rec
   // capture fails it and leaves every part on disk; a write failure does not.
   QCoro::Task<RecordingResult> stop() override;
   void setEndHandler(std::function<void(const RecordingEnd&)> handler) override;
+  void setMicrophoneLostHandler(std::function<void()> handler) override;
 
   PixelSize pixelSize() const { return pixelSize_; }
   const std::vector<std::filesystem::path>& parts() const { return parts_; }
@@ -79,6 +80,7 @@ class Recorder final : public Recording, public std::enable_shared_from_this<Rec
   void windowClosed();
   // Capture has ended for good before any stop: nothing more is written, as if paused.
   void endedOnItsOwn(RecordingEnd end);
+  void microphoneLost();
 
   // Main thread only.
   State state_ = State::recording;
@@ -92,6 +94,8 @@ class Recorder final : public Recording, public std::enable_shared_from_this<Rec
   std::optional<std::string> captureError_;  // the last reported; never cleared
   std::optional<RecordingEnd> end_;  // the first reported; never cleared
   std::function<void(const RecordingEnd&)> onEnd_;
+  bool microphoneLost_ = false;
+  std::function<void()> onMicrophoneLost_;
   const JoinParts join_;
   std::optional<TakeClaims::Claim> claim_;  // given up once the stop has ended
   std::int64_t framesCaptured_ = 0;  // counters kept from the session once it is gone

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 namespace host {
 
@@ -46,14 +47,22 @@ void AudioMixer::extendTo(std::int64_t end) {
 void AudioMixer::add(int sourceIndex, std::int64_t arrivedAt, const float* interleaved,
                      std::int64_t frames) {
   Source& source = sources_[static_cast<std::size_t>(sourceIndex)];
+  // A new stream counts its samples from zero, on a clock of its own.
+  const bool restarted = std::exchange(source.restarted, false);
+  if (restarted) {
+    source.offsets.clear();
+    source.delivered = 0;
+  }
   const std::int64_t clocked = clockedStart(source, arrivedAt, frames);
   source.delivered += frames;
   // The resampler's output is one stream: the previous block's last frames, still in the
   // resampler, come out first, and then this block's.
   const std::int64_t held = source.heard ? source.resampler.heldFrames() : 0;
-  bool anew = !source.heard;  // the block goes where its clock puts it
-  std::int64_t cut = 0;       // leading frames of the block left out
-  if (source.heard) {
+  bool anew = !source.heard || restarted;  // the block goes where its clock puts it
+  std::int64_t cut = 0;                     // leading frames of the block left out
+  if (restarted) {
+    absorb(source, 0);
+  } else if (source.heard) {
     const std::int64_t drift = clocked - (source.end + held);
     if (std::llabs(drift) <= timing_.resyncFrames) {
       absorb(source, drift);
@@ -89,14 +98,21 @@ void AudioMixer::mix(const float* interleaved, std::int64_t frames, std::int64_t
   }
 }
 
+void AudioMixer::restartSource(int source) {
+  sources_[static_cast<std::size_t>(source)].restarted = true;
+}
+
+void AudioMixer::endSource(int source) { sources_[static_cast<std::size_t>(source)].ended = true; }
+
 std::int64_t AudioMixer::readyUpTo() const {
   std::optional<std::int64_t> furthest;
   std::int64_t slowest = INT64_MAX;
   for (const Source& source : sources_) {
     const std::int64_t reached = source.heard ? source.end : position_;
     if (source.heard) furthest = std::max(furthest.value_or(reached), reached);
-    slowest = std::min(slowest, reached);
+    if (!source.ended) slowest = std::min(slowest, reached);
   }
+  if (slowest == INT64_MAX) return std::max(furthest.value_or(position_), position_);
   if (!furthest) return position_;
   return std::max({slowest, *furthest - timing_.maxLagFrames, position_});
 }

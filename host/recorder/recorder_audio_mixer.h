@@ -37,9 +37,15 @@ class AudioMixer {
   // Adds `frames` interleaved frames of `source` that were handed over at clock frame
   // `arrivedAt`. Frames before position() are dropped; overlapping sources are summed.
   void add(int source, std::int64_t arrivedAt, const float* interleaved, std::int64_t frames);
+  // The source's next block comes from a new stream (it moved to another device): it goes
+  // where its own hand-over puts it, whatever the blocks before it said of its clock.
+  void restartSource(int source);
+  // Nothing more comes from the source (it went away): the mix no longer waits for it.
+  void endSource(int source);
 
-  // The clock frame up to which the mix is complete: every source has delivered, or has
-  // fallen more than `maxLagFrames` behind the one furthest ahead. Never before position().
+  // The clock frame up to which the mix is complete: every source that has not ended has
+  // delivered, or has fallen more than `maxLagFrames` behind the one furthest ahead; once
+  // every source has ended, what they delivered. Never before position().
   std::int64_t readyUpTo() const;
   // The first frame not yet taken.
   std::int64_t position() const { return position_; }
@@ -60,6 +66,8 @@ class AudioMixer {
     std::int64_t delivered = 0;  // frames so far
     std::deque<std::pair<std::int64_t, std::int64_t>> offsets;  // (arrival, offset), rising
     bool heard = false;
+    bool restarted = false;  // its next block starts a new stream
+    bool ended = false;
     std::int64_t end = 0;  // where the next block goes, when heard
     ff::DriftResampler resampler;
   };

@@ -6,6 +6,7 @@
 
 #include "host/desktop/shareable_content.h"
 #include "host/linux/ff_handles.h"
+#include "host/linux/pulse_capture.h"
 
 // The live picture of a recording, opened through libavdevice's X11 screen grabber, and the
 // name of the sound source that holds what the computer plays. Opening blocks (a few round
@@ -22,7 +23,7 @@ struct ScreenArea {
 // Opens x11grab for `area` at `framesPerSecond` (at least 1), cursor drawn. Throws ff::Error.
 ff::InputContextPtr openScreenInput(const ScreenArea& area, int framesPerSecond);
 
-// The PulseAudio name of the default sink's monitor: what the computer plays.
-inline constexpr const char* kSystemSoundSource = "@DEFAULT_MONITOR@";
+// What the computer plays: the default output's monitor, following the default output.
+inline constexpr const char* kSystemSoundSource = pulse::kDefaultOutputMonitor;
 
 }  // namespace host

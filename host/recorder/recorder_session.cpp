@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include "base/errors.h"
+#include "base/log.h"
 #include "host/linux/ff_error.h"
 #include "host/recorder/sound_feed.h"
 
@@ -64,13 +65,16 @@ std::unique_ptr<CaptureSession> CaptureSession::open(const SessionSettings& sett
   // be silent for what the player had already handed the server.
   if (settings.systemSound) {
     if (!systemSound) systemSound = SoundFeed::open(kSystemSoundSource, "system sound", {});
-    session->sounds_.push_back(std::move(systemSound));
+    session->sounds_.push_back(systemSound);
+    session->listenTo(*systemSound, 0, SoundRole::systemSound);
   }
   if (settings.microphone) {
     session->sounds_.push_back(SoundFeed::open(*settings.microphone, "microphone", {}));
+    session->listenTo(*session->sounds_.back(), static_cast<int>(session->sounds_.size()) - 1,
+                      SoundRole::microphone);
   }
-  for (std::size_t source = 0; source < session->sounds_.size(); ++source) {
-    session->listenTo(*session->sounds_[source], static_cast<int>(source));
+  if (systemSound && settings.outputPlaying && !systemSound->waitForSound(kFirstSoundWait)) {
+    base::debugLog("recorder: the playing output's monitor stayed silent; recording on");
   }
   // The grabber keeps a schedule from the moment it is opened and makes up for lost time
   // with frames grabbed back to back, so it is opened last, just before it runs.
@@ -93,17 +97,31 @@ CaptureSession::~CaptureSession() {
   for (const auto& feed : sounds_) feed->unlisten();
 }
 
-void CaptureSession::listenTo(SoundFeed& feed, int source) {
+void CaptureSession::listenTo(SoundFeed& feed, int source, SoundRole role) {
   feed.listen(
       [this, source](const SoundBlock& block) {
         {
           std::lock_guard lock(mutex_);
+          if (block.startsAnew) mixer_.restartSource(source);
           mixer_.add(source, sampleAt(block.arrivedUs), block.samples.data(),
                      static_cast<std::int64_t>(block.samples.size()) / kRecordingChannels);
         }
         wake_.notify_all();
       },
-      [this](const std::string& text) { events_.captureFailed(text); });
+      [this, source, role](const std::string& text) {
+        {
+          std::lock_guard lock(mutex_);
+          mixer_.endSource(source);
+        }
+        wake_.notify_all();
+        // A microphone unplugged mid-take is no failure of the take: it goes on with
+        // what the computer plays.
+        if (role == SoundRole::microphone) {
+          events_.microphoneLost();
+        } else {
+          events_.captureFailed(text);
+        }
+      });
 }
 
 void CaptureSession::start(std::unique_ptr<PartWriter> firstPart) {

@@ -39,6 +39,9 @@ struct SessionSettings {
   int framesPerSecond;    // at least 1
   bool systemSound;
   std::optional<std::string> microphone;  // a PulseAudio source name when the mic is recorded
+  // The default output is playing: a system sound feed that has heard nothing yet is
+  // waited for (see CaptureSession::kFirstSoundWait).
+  bool outputPlaying = false;
 };
 
 // Called on the session's threads; the receiver hops to its own thread.
@@ -54,14 +57,20 @@ struct SessionEvents {
   // The recorded window went away: capture ends, and the current part is finished as at a
   // pause, after the frames grabbed so far and their sound.
   std::function<void()> windowClosed;
+  // The microphone went away: the recording goes on with the other sources, and the mix no
+  // longer waits for it.
+  std::function<void()> microphoneLost;
 };
 
 class CaptureSession {
  public:
-  // Opens the sound sources and the screen; nothing waits for a source to deliver. What
-  // the computer plays comes from `systemSound` when given (a feed kept open before the
-  // recording, whose last moments are in the take), else from a feed opened here. Blocking;
-  // never on the main thread. Throws.
+  // Opens the sound sources and the screen. What the computer plays comes from
+  // `systemSound` when given (a feed kept open before the recording, whose last moments
+  // are in the take), else from a feed opened here. While the default output plays, a
+  // feed that has heard nothing yet is waited for, at most kFirstSoundWait, before the
+  // screen is opened: a monitor opened a moment ago is silent until the output's next
+  // render, and a take begun then would start without the sound; nothing else waits for a
+  // source to deliver. Blocking; never on the main thread. Throws.
   static std::unique_ptr<CaptureSession> open(const SessionSettings& settings,
                                               SessionEvents events,
                                               std::shared_ptr<SoundFeed> systemSound);
@@ -89,6 +98,8 @@ class CaptureSession {
   // How long a stop waits for sound that a source has not delivered yet; what has not come
   // by then is silent.
   static constexpr std::chrono::milliseconds kStopSoundWait{500};
+  // How long a start waits for the first sound of what the computer plays.
+  static constexpr std::chrono::milliseconds kFirstSoundWait{2500};
 
  private:
   struct Frame {
@@ -119,9 +130,11 @@ class CaptureSession {
     std::chrono::steady_clock::time_point deadline;
   };
 
+  enum class SoundRole { systemSound, microphone };
+
   CaptureSession(const SessionSettings& settings, SessionEvents events);
 
-  void listenTo(SoundFeed& feed, int source);
+  void listenTo(SoundFeed& feed, int source, SoundRole role);
   void push(Command command);
   void grabScreen();
   void runWriter();

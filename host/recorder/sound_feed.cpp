@@ -1,5 +1,8 @@
 #include "host/recorder/sound_feed.h"
 
+#include <algorithm>
+#include <utility>
+
 extern "C" {
 #include <libavutil/time.h>
 }
@@ -23,7 +26,7 @@ std::shared_ptr<SoundFeed> SoundFeed::open(const std::string& source,
       {[self](const float* samples, std::int64_t frames, std::int64_t ageUs) {
          self->deliver(samples, frames, av_gettime() - ageUs);
        },
-       [self](std::string text) { self->fail(text); }});
+       [self](std::string text) { self->fail(text); }, [self] { self->restart(); }});
   return feed;
 }
 
@@ -31,6 +34,13 @@ void SoundFeed::deliver(const float* interleaved, std::int64_t frames, std::int6
   SoundBlock block{arrivedUs,
                    std::vector<float>(interleaved, interleaved + frames * kRecordingChannels)};
   std::lock_guard lock(mutex_);
+  block.startsAnew = std::exchange(restartPending_, false);
+  // Digital silence is what a monitor hands over before the output's sound reaches it.
+  if (!heardSound_ && std::any_of(block.samples.begin(), block.samples.end(),
+                                  [](float sample) { return sample != 0.0f; })) {
+    heardSound_ = true;
+    heard_.notify_all();
+  }
   if (listener_) listener_(block);
   if (keep_.count() == 0) return;
   kept_.push_back(std::move(block));
@@ -40,7 +50,13 @@ void SoundFeed::deliver(const float* interleaved, std::int64_t frames, std::int6
 void SoundFeed::fail(const std::string& text) {
   std::lock_guard lock(mutex_);
   failure_ = text;
+  heard_.notify_all();
   if (failed_) failed_(text);
+}
+
+void SoundFeed::restart() {
+  std::lock_guard lock(mutex_);
+  restartPending_ = true;
 }
 
 void SoundFeed::listen(Listener listener, FailureListener failed) {
@@ -63,6 +79,12 @@ void SoundFeed::unlisten() {
 bool SoundFeed::failed() const {
   std::lock_guard lock(mutex_);
   return failure_.has_value();
+}
+
+bool SoundFeed::waitForSound(std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(mutex_);
+  return heard_.wait_for(lock, timeout, [this] { return heardSound_ || failure_.has_value(); }) &&
+         heardSound_;
 }
 
 }  // namespace host

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -25,6 +26,9 @@ namespace host {
 struct SoundBlock {
   std::int64_t arrivedUs = 0;
   std::vector<float> samples;
+  // The first block of a new stream (the source moved to another device): its timing has
+  // nothing to do with the blocks before it.
+  bool startsAnew = false;
 };
 
 class SoundFeed {
@@ -50,16 +54,23 @@ class SoundFeed {
   void unlisten();
   // Whether the source has failed: nothing more comes from it.
   bool failed() const;
+  // Waits until the source has delivered sound other than digital silence, at most
+  // `timeout`; true when it has (at once when it had). Any thread but the feed's own.
+  bool waitForSound(std::chrono::milliseconds timeout) const;
 
  private:
   explicit SoundFeed(std::chrono::microseconds keep);
   void deliver(const float* interleaved, std::int64_t frames, std::int64_t arrivedUs);
   void fail(const std::string& text);
+  void restart();
 
   const std::chrono::microseconds keep_;
 
   // Guarded by mutex_.
   mutable std::mutex mutex_;
+  mutable std::condition_variable heard_;  // the first sound has come
+  bool heardSound_ = false;
+  bool restartPending_ = false;  // the next block starts anew
   std::deque<SoundBlock> kept_;
   Listener listener_;
   FailureListener failed_;

@@ -70,8 +70,9 @@ std::string decodeErrors(const std::filesystem::path& file) {
   return process.readAllStandardError().toStdString();
 }
 
-double soundLevel(const std::filesystem::path& file, int frequencyHz) {
-  const QString band = QString("bandpass=f=%1:width_type=q:width=8").arg(frequencyHz);
+double soundLevel(const std::filesystem::path& file, int frequencyHz, double seconds) {
+  QString band = QString("bandpass=f=%1:width_type=q:width=8").arg(frequencyHz);
+  if (seconds > 0) band = QString("atrim=end=%1,").arg(seconds) + band;
   const std::string pcm = runProgram("ffmpeg", {"-v", "error", "-nostdin", "-i", qPath(file),
                                                 "-map", "0:a:0", "-ac", "1", "-af", band, "-f",
                                                 "s16le", "-"});

@@ -34,7 +34,8 @@ MediaReading readMedia(const std::filesystem::path& file);
 // decoded. Throws when ffmpeg cannot read the file at all.
 std::string decodeErrors(const std::filesystem::path& file);
 
-// Root mean square (0 to 1) of the first audio track near `frequencyHz`, mixed to mono.
-double soundLevel(const std::filesystem::path& file, int frequencyHz);
+// Root mean square (0 to 1) of the first audio track near `frequencyHz`, mixed to mono;
+// of its first `seconds` only, when given.
+double soundLevel(const std::filesystem::path& file, int frequencyHz, double seconds = 0);
 
 }  // namespace e2e

@@ -53,6 +53,9 @@ class FakeRecording final : public Recording {
   void setEndHandler(std::function<void(const RecordingEnd&)> handler) override {
     world_->endHandler = std::move(handler);
   }
+  void setMicrophoneLostHandler(std::function<void()> handler) override {
+    world_->microphoneLostHandler = std::move(handler);
+  }
 
  private:
   std::shared_ptr<FakeWorld> world_;

@@ -64,6 +64,8 @@ struct FakeWorld {
   int pauses = 0, resumes = 0, stops = 0;
   // What the latest recording reports a failed write to.
   std::function<void(const RecordingEnd&)> endHandler;
+  // What the latest recording reports a lost microphone to.
+  std::function<void()> microphoneLostHandler;
   std::optional<std::string> recoveryFolder;
   std::vector<RecoveredTake> recovered;
   std::vector<bool> systemAudioStandby;  // every switch, in order

@@ -1,5 +1,6 @@
 #include "host/recorder/recorder_audio_mixer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <numeric>
@@ -128,6 +129,41 @@ TEST(AudioMixer, AStalledSourceHoldsBackOnlyUpToTheLag) {
   add(mixer, 1, 5000, level(0.5f, 2000));
   const std::vector<float> late = take(mixer, 4900);
   EXPECT_THAT(std::vector<float>(late.begin() + kEdge, late.end()), Each(FloatNear(1.0f, kTolerance)));
+}
+
+// A source that went away (an unplugged microphone) holds nothing back: the mix is ready
+// as far as the others have come, and once every source has ended, as far as they came.
+TEST(AudioMixer, AnEndedSourceNoLongerHoldsTheMixBack) {
+  AudioMixer mixer(1, kRate, 2, timing(100, 100000, 100000));
+  add(mixer, 0, 5000, level(0.5f, 5000));
+  EXPECT_EQ(mixer.readyUpTo(), 0) << "the microphone has not delivered yet";
+  mixer.endSource(1);
+  EXPECT_NEAR(double(mixer.readyUpTo()), 5000.0 - 17, 2.0);
+  add(mixer, 1, 6000, level(0.25f, 2000));
+  mixer.endSource(0);
+  EXPECT_NEAR(double(mixer.readyUpTo()), 6000.0 - 17, 2.0) << "all ended: what they delivered";
+}
+
+// The system sound moved to another output: the new stream's first block, handed over a
+// second after the old stream's last, goes where it was handed over, not on from the old
+// stream's count as though no time had passed.
+TEST(AudioMixer, ARestartedSourceIsPlacedByItsNewStream) {
+  for (const bool restarted : {false, true}) {
+    SCOPED_TRACE(restarted);
+    AudioMixer mixer(1, kRate, 1, timing(100, 100000, 100000));
+    add(mixer, 0, 1000, level(0.25f, 1000));
+    if (restarted) mixer.restartSource(0);
+    add(mixer, 0, 3000, level(0.5f, 1000));
+    const std::vector<float> mix = take(mixer, 2900);
+    const std::int64_t newStart = restarted ? 2000 : 1000;
+    EXPECT_THAT(std::vector<float>(mix.begin() + kEdge, mix.begin() + 1000 - kEdge),
+                Each(FloatNear(0.25f, kTolerance)));
+    EXPECT_THAT(std::vector<float>(mix.begin() + 1000 + kEdge,
+                                   mix.begin() + std::max(newStart - kEdge, 1000 + kEdge)),
+                Each(FloatNear(0.0f, kTolerance)));
+    EXPECT_THAT(std::vector<float>(mix.begin() + newStart + kEdge, mix.begin() + newStart + 900),
+                Each(FloatNear(0.5f, kTolerance)));
+  }
 }
 
 TEST(AudioMixer, SkipDropsAndTakeBeyondTheDeliveredIsSilent) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <numbers>
+#include <ostream>
 #include <vector>
 
 #include <QProcess>
@@ -34,6 +35,9 @@ struct ToneReading {
   double amplitude = 0;
   double phase = 0;
 };
+
+// Failure messages show readings by their amplitude.
+inline void PrintTo(const ToneReading& reading, std::ostream* out) { *out << reading.amplitude; }
 
 // Reads a steady tone stretch by stretch, as its sound comes, and finds where it breaks:
 // the start times (seconds) of 20 ms stretches whose phase has jumped by more than

@@ -1,12 +1,9 @@
-// The sound of recordings under the test desktop: what plays into its null sink is
-// recorded from the sink's monitor, and its default source is a 440 Hz sine that delivers
-// two seconds of sound at a time (a slow microphone).
+// The sound of recordings under the test desktop (test_desktop_sound.h).
 #include <atomic>
 #include <filesystem>
 #include <thread>
 #include <vector>
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gmock/gmock.h>
@@ -17,6 +14,7 @@
 #include "host/recorder/recorder.h"
 #include "host/recorder/system_sound_standby.h"
 #include "host/recorder/take_sound.h"
+#include "host_exclusive/recorder/test_desktop_sound.h"
 #include "support/run_task.h"
 
 namespace host {
@@ -25,35 +23,11 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::runTask;
 
-constexpr double kToneHz = 1000;
-constexpr double kMicHz = 440;
-
-// A tone of kToneHz played into the default sink for `seconds`, as a media player plays:
-// with the sound server's default buffering. Returns once the server plays it.
-class Tone {
- public:
-  explicit Tone(int seconds) {
-    player_.start("ffmpeg", {"-v", "error", "-re", "-f", "lavfi", "-i",
-                             QString("sine=frequency=%1:duration=%2").arg(kToneHz).arg(seconds),
-                             "-f", "pulse", "default"});
-    playing_ = testing_support::processEventsUntil([] {
-      QProcess list;
-      list.start("pactl", {"list", "short", "sink-inputs"});
-      list.waitForFinished(5000);
-      return !list.readAllStandardOutput().trimmed().isEmpty();
-    });
-    QTest::qWait(500);
-  }
-  ~Tone() {
-    player_.kill();
-    player_.waitForFinished(5000);
-  }
-  bool playing() const { return playing_; }
-
- private:
-  QProcess player_;
-  bool playing_ = false;
-};
+using testing::kMicHz;
+using testing::kToneHz;
+using testing::Tone;
+using testing::recordStreams;
+using testing::toneReadings;
 
 // Every core kept busy for as long as it lives.
 class Load {
@@ -75,31 +49,6 @@ class Load {
   std::atomic<bool> done_{false};
   std::vector<std::thread> threads_;
 };
-
-// The names of the sound server's record streams of this program ("system sound",
-// "microphone"), in its order.
-std::vector<std::string> recordStreams() {
-  QProcess list;
-  list.start("pactl", {"list", "source-outputs"});
-  list.waitForFinished(5000);
-  std::vector<std::string> names;
-  for (const QByteArray& line : list.readAllStandardOutput().split('\n')) {
-    const QByteArray trimmed = line.trimmed();
-    if (trimmed.startsWith("media.name = ")) {
-      names.push_back(trimmed.mid(14, trimmed.size() - 15).toStdString());
-    }
-  }
-  return names;
-}
-
-// The readings of a steady tone, stretch by stretch, from `from` to `to` seconds.
-std::vector<testing::ToneReading> toneReadings(const std::vector<float>& sound, double hz,
-                                               double from, double to) {
-  testing::ToneBreakFinder finder(hz);
-  finder.feed(sound.data(), std::min(sound.size(), std::size_t(to * testing::kTakeSoundRate)));
-  const auto& all = finder.readings();
-  return {all.begin() + std::ptrdiff_t(from * 50), all.end()};
-}
 
 class RecorderSoundTest : public ::testing::Test {
  protected:
