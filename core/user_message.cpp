@@ -20,6 +20,8 @@ std::string_view userMessageCodeName(UserMessageCode code) {
       return "windowClosed";
     case UserMessageCode::driveClientMissing:
       return "driveClientMissing";
+    case UserMessageCode::microphoneLost:
+      return "microphoneLost";
   }
   return "unknown";
 }

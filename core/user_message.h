@@ -17,6 +17,7 @@ enum class UserMessageCode {
   partsKept,        // a stop kept the recording's parts for lack of room; no argument
   windowClosed,     // the recorded window closed, which ended the take there; no argument
   driveClientMissing,  // a Drive publish without an OAuth client to sign in with; no argument
+  microphoneLost,      // the recording goes on without its microphone, which is gone; no argument
 };
 
 // The code's bare name, e.g. "cameraDenied".

@@ -328,6 +328,8 @@ void MethodChannelCapture::handleHostCall(const engine::MethodCall& call) {
     startCallback([this, code = text("code", kWriteFailedCode), message = text("message", "")] {
       onRecordingFailed_(code, message);
     }, call.method);
+  } else if (call.method == "microphoneLost") {
+    startCallback(onMicrophoneLost_, call.method);
   } else if (call.method == "transcriptionProgress") {
     const Value* path = argument("path");
     const Value* percent = argument("percent");
@@ -346,6 +348,10 @@ void MethodChannelCapture::setOnAnnotateDismissed(std::function<void()> callback
 void MethodChannelCapture::setOnRecordingFailed(
     std::function<void(std::string code, std::string message)> callback) {
   onRecordingFailed_ = std::move(callback);
+}
+
+void MethodChannelCapture::setOnMicrophoneLost(std::function<void()> callback) {
+  onMicrophoneLost_ = std::move(callback);
 }
 
 }  // namespace core

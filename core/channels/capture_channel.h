@@ -163,7 +163,8 @@ class CaptureChannel {
                                                       std::int64_t buckets) = 0;
 
   // Installs the one handler of the host's calls ("hotkeyToggle", "hotkeyPause",
-  // "hotkeyScrap", "annotateDismissed", "recordingFailed", "transcriptionProgress") when
+  // "hotkeyScrap", "annotateDismissed", "recordingFailed", "microphoneLost",
+  // "transcriptionProgress") when
   // it is not yet installed, and sets the hot keys' callbacks, replacing earlier ones. Each
   // call starts its callback and is answered at once; the callback's own work is not
   // awaited. A transcription installs the handler too, so that its reports are heard.
@@ -177,6 +178,9 @@ class CaptureChannel {
   // more; its stop saves what was written. Read like setOnAnnotateDismissed's callback.
   virtual void setOnRecordingFailed(
       std::function<void(std::string code, std::string message)> callback) = 0;
+  // Called for "microphoneLost": the running recording goes on without the microphone it
+  // asked for, which is gone. Read like setOnAnnotateDismissed's callback.
+  virtual void setOnMicrophoneLost(std::function<void()> callback) = 0;
 };
 
 // The client over the method channel "brevanta/capture" of the application's messenger,
@@ -225,6 +229,7 @@ class MethodChannelCapture final : public CaptureChannel {
   void setOnAnnotateDismissed(std::function<void()> callback) override;
   void setOnRecordingFailed(
       std::function<void(std::string code, std::string message)> callback) override;
+  void setOnMicrophoneLost(std::function<void()> callback) override;
 
  private:
   // Sends a call whose reply value is not used.
@@ -241,6 +246,7 @@ class MethodChannelCapture final : public CaptureChannel {
   std::function<void()> onScrap_;
   std::function<void()> onAnnotateDismissed_;
   std::function<void(std::string, std::string)> onRecordingFailed_;
+  std::function<void()> onMicrophoneLost_;
   TranscriptionWatchers transcriptions_;
 };
 

@@ -81,6 +81,9 @@ void RecorderStore::installHostCallHandlers() {
       }
     }
   });
+  capture_->setOnMicrophoneLost([weak] {
+    if (auto self = weak.lock()) self->microphoneLost();
+  });
   capture_->setHotkeyHandlers(
       [weak] {
         if (auto self = weak.lock()) base::spawn(self->hotkeyToggle(), "hotkeyToggle");

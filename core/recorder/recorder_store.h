@@ -51,7 +51,7 @@ class RecorderStore : public base::ChangeNotifier,
   // --- Set-up and permissions (recorder_store.cpp)
 
   // Installs the handlers of the host's calls (hot keys, the overlay's closing, a failed
-  // recording) before its first call to the host, then reads the permissions and, with
+  // recording, a lost microphone) before its first call to the host, then reads the permissions and, with
   // screen capture granted, lists the sources and turns idle; otherwise, or on any failure
   // (kept in `error`), needsPermission. Then starts recoverLeftoverTakes without waiting.
   // Never fails. Here and in requestPermissions, a recording under way keeps its phase.
@@ -126,6 +126,9 @@ class RecorderStore : public base::ChangeNotifier,
   // The recorded window went away, which ended the recording there: while recording, stops
   // and saves the take as any stop does, then says so in `notice` (windowClosed).
   QCoro::Task<void> recordedWindowClosed();
+  // The host records on without the microphone, which is gone (unplugged, or missing at
+  // the start): while recording, the message microphoneLost is kept in `error`.
+  void microphoneLost();
 
   // --- Leftovers (recorder_store_recovery.cpp)
 

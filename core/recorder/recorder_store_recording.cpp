@@ -206,6 +206,12 @@ QCoro::Task<void> RecorderStore::recordedWindowClosed() {
   notifyListeners();
 }
 
+void RecorderStore::microphoneLost() {
+  if (phase_ != RecorderPhase::recording) return;
+  error_ = UserMessage(UserMessageCode::microphoneLost);
+  notifyListeners();
+}
+
 QCoro::Task<void> RecorderStore::hotkeyToggle() {
   if (phase_ == RecorderPhase::recording) {
     co_await stopRecording();

@@ -161,6 +161,7 @@ TEST_F(CaptureContractTest, TheHostsCallsReachTheirHandlers) {
   client.setOnAnnotateDismissed([&] { heard.push_back("annotation closed"); });
   client.setOnRecordingFailed(
       [&](std::string code, std::string message) { heard.push_back(code + ": " + message); });
+  client.setOnMicrophoneLost([&] { heard.push_back("microphone lost"); });
   ASSERT_TRUE(world->hotkeys);
   world->hotkeys->toggle();
   world->hotkeys->pause();
@@ -170,11 +171,13 @@ TEST_F(CaptureContractTest, TheHostsCallsReachTheirHandlers) {
   const core::CaptureSource display{.kind = "display", .id = 7, .label = "Screen 1"};
   runTask(client.start(display, "/takes/a.mp4", true, false, 30, 1920, std::nullopt));
   ASSERT_TRUE(world->endHandler);
+  ASSERT_TRUE(world->microphoneLostHandler);
+  world->microphoneLostHandler();
   world->endHandler({"write_failed", "No space left on device"});
   world->endHandler({"window_closed", "The recorded window closed, so the take ended there."});
-  ASSERT_TRUE(processEventsUntil([&] { return heard.size() == 6; }));
+  ASSERT_TRUE(processEventsUntil([&] { return heard.size() == 7; }));
   EXPECT_THAT(heard, ElementsAre("toggle", "pause", "scrap", "annotation closed",
-                                 "write_failed: No space left on device",
+                                 "microphone lost", "write_failed: No space left on device",
                                  "window_closed: The recorded window closed, so the take ended there."));
 }
 

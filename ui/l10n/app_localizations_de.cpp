@@ -89,6 +89,7 @@ const MessageTable appLocalizationsDe{
     .msgAiKeyMissing = "Füge zuerst deinen Anthropic-Schlüssel hinzu (eigener Schlüssel — dein Konto, deine Rechnung).",
     .msgCameraDenied = "Keine Kameraberechtigung.",
     .msgDriveClientMissing = "Zum Veröffentlichen auf Google Drive braucht die Anmeldung einen OAuth-Client. Trage seine Client-ID und sein Secret in den Einstellungen unter „Veröffentlichen auf Google Drive“ ein.",
+    .msgMicrophoneLost = "Das Mikrofon ist nicht verbunden — der Take läuft ohne es weiter.",
     .msgPartsKept = "Nicht genug Platz auf dem Datenträger, um diese Aufnahme zu speichern. Das Aufgenommene bleibt erhalten und wird zum Take, sobald Platz ist.",
     .msgTranscribeFirst = "Erst transkribieren — die KI betitelt, was tatsächlich gesagt wurde.",
     .msgWindowClosed = "Das aufgenommene Fenster wurde geschlossen, deshalb endet der Take dort.",

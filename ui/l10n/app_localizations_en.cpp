@@ -89,6 +89,7 @@ const MessageTable appLocalizationsEn{
     .msgAiKeyMissing = "Add your Anthropic key first (BYO key — your account, your bill).",
     .msgCameraDenied = "Camera permission not granted.",
     .msgDriveClientMissing = "Publishing to Google Drive needs an OAuth client to sign in with. Enter its client ID and secret in Settings, under Google Drive publishing.",
+    .msgMicrophoneLost = "The microphone is not connected — the take goes on without it.",
     .msgPartsKept = "Not enough room on the disk to save this recording. What was recorded is kept and becomes the take once there is room.",
     .msgTranscribeFirst = "Transcribe first — the AI titles what was actually said.",
     .msgWindowClosed = "The recorded window closed, so the take ended there.",

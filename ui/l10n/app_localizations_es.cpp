@@ -89,6 +89,7 @@ const MessageTable appLocalizationsEs{
     .msgAiKeyMissing = "Primero añade tu clave de Anthropic (tu propia clave — tu cuenta, tu factura).",
     .msgCameraDenied = "Permiso de cámara no concedido.",
     .msgDriveClientMissing = "Publicar en Google Drive necesita un cliente OAuth para iniciar sesión. Introduce su ID y su secreto en Ajustes, en «Publicación en Google Drive».",
+    .msgMicrophoneLost = "El micrófono no está conectado — la toma continúa sin él.",
     .msgPartsKept = "No hay espacio suficiente en el disco para guardar esta grabación. Lo grabado se conserva y se convertirá en la toma cuando haya espacio.",
     .msgTranscribeFirst = "Transcribe primero — la IA titula lo que realmente se dijo.",
     .msgWindowClosed = "La ventana grabada se cerró, así que la toma terminó ahí.",

@@ -89,6 +89,7 @@ const MessageTable appLocalizationsFr{
     .msgAiKeyMissing = "Ajoutez d'abord votre clé Anthropic (votre propre clé — votre compte, votre facture).",
     .msgCameraDenied = "Autorisation de la caméra non accordée.",
     .msgDriveClientMissing = "La publication sur Google Drive a besoin d'un client OAuth pour se connecter. Saisissez son ID et son secret dans les Réglages, sous «\u00a0Publication sur Google Drive\u00a0».",
+    .msgMicrophoneLost = "Le micro n'est pas connecté — la prise continue sans lui.",
     .msgPartsKept = "Pas assez de place sur le disque pour sauvegarder cet enregistrement. Ce qui a été enregistré est conservé et deviendra la prise dès qu'il y aura de la place.",
     .msgTranscribeFirst = "Transcrivez d'abord — l'IA titre ce qui a réellement été dit.",
     .msgWindowClosed = "La fenêtre enregistrée a été fermée, la prise s'arrête donc là.",

@@ -89,6 +89,7 @@ const MessageTable appLocalizationsIt{
     .msgAiKeyMissing = "Aggiungi prima la tua chiave Anthropic (la tua chiave — il tuo account, la tua fattura).",
     .msgCameraDenied = "Permesso della fotocamera non concesso.",
     .msgDriveClientMissing = "Per pubblicare su Google Drive serve un client OAuth con cui accedere. Inseriscine ID e secret nelle Impostazioni, in «Pubblicazione su Google Drive».",
+    .msgMicrophoneLost = "Il microfono non è collegato — la ripresa continua senza.",
     .msgPartsKept = "Spazio su disco insufficiente per salvare questa registrazione. Quanto registrato è conservato e diventerà la ripresa non appena ci sarà spazio.",
     .msgTranscribeFirst = "Prima trascrivi — l'IA dà il titolo a ciò che è stato detto davvero.",
     .msgWindowClosed = "La finestra registrata è stata chiusa, quindi la ripresa finisce lì.",

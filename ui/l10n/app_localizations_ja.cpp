@@ -89,6 +89,7 @@ const MessageTable appLocalizationsJa{
     .msgAiKeyMissing = "先にAnthropicキーを追加してください（自分のキー — あなたのアカウント、あなたの請求）。",
     .msgCameraDenied = "カメラの使用が許可されていません。",
     .msgDriveClientMissing = "Google Driveへの公開には、サインインに使うOAuthクライアントが必要です。設定の「Google Driveへの公開」で、クライアントIDとシークレットを入力してください。",
+    .msgMicrophoneLost = "マイクが接続されていません — テイクはマイクなしで続行します。",
     .msgPartsKept = "ディスクの空きが足りないため、この録画を保存できません。録画した内容は保持されており、空きができしだいテイクになります。",
     .msgTranscribeFirst = "先に文字起こししてください — AIは実際に話された内容からタイトルを付けます。",
     .msgWindowClosed = "録画中のウィンドウが閉じ、テイクはそこで終了しました。",

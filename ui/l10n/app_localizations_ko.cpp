@@ -89,6 +89,7 @@ const MessageTable appLocalizationsKo{
     .msgAiKeyMissing = "먼저 Anthropic 키를 추가하세요(내 키 사용 — 내 계정, 내 청구서).",
     .msgCameraDenied = "카메라 권한이 없습니다.",
     .msgDriveClientMissing = "Google Drive에 게시하려면 로그인에 쓸 OAuth 클라이언트가 필요합니다. 설정의 ‘Google Drive 게시’에서 클라이언트 ID와 보안 비밀을 입력하세요.",
+    .msgMicrophoneLost = "마이크가 연결되어 있지 않습니다 — 테이크는 마이크 없이 계속됩니다.",
     .msgPartsKept = "디스크 공간이 부족해 이 녹화를 저장할 수 없습니다. 녹화된 내용은 보관되며 공간이 생기면 테이크가 됩니다.",
     .msgTranscribeFirst = "먼저 받아쓰기하세요 — AI는 실제로 말한 내용으로 제목을 붙입니다.",
     .msgWindowClosed = "녹화 중인 창이 닫혀 테이크가 그 시점에서 끝났습니다.",

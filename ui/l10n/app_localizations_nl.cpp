@@ -89,6 +89,7 @@ const MessageTable appLocalizationsNl{
     .msgAiKeyMissing = "Voeg eerst je Anthropic-sleutel toe (eigen sleutel — jouw account, jouw rekening).",
     .msgCameraDenied = "Geen toestemming voor de camera.",
     .msgDriveClientMissing = "Publiceren naar Google Drive heeft een OAuth-client nodig om mee in te loggen. Vul de client-ID en het geheim in bij Instellingen, onder ‘Publiceren naar Google Drive’.",
+    .msgMicrophoneLost = "De microfoon is niet aangesloten — de take gaat zonder verder.",
     .msgPartsKept = "Niet genoeg ruimte op de schijf om deze opname op te slaan. Wat is opgenomen blijft bewaard en wordt de take zodra er ruimte is.",
     .msgTranscribeFirst = "Eerst transcriberen — de AI geeft een titel aan wat er echt gezegd is.",
     .msgWindowClosed = "Het opgenomen venster is gesloten, dus de take eindigt daar.",

@@ -89,6 +89,7 @@ const MessageTable appLocalizationsPl{
     .msgAiKeyMissing = "Najpierw dodaj swój klucz Anthropic (własny klucz — Twoje konto, Twój rachunek).",
     .msgCameraDenied = "Brak uprawnienia do kamery.",
     .msgDriveClientMissing = "Publikowanie na Dysku Google wymaga klienta OAuth do logowania. Wpisz jego identyfikator i tajny klucz w Ustawieniach, w sekcji „Publikowanie na Dysku Google”.",
+    .msgMicrophoneLost = "Mikrofon nie jest podłączony — ujęcie trwa dalej bez niego.",
     .msgPartsKept = "Za mało miejsca na dysku, aby zapisać to nagranie. Nagrany materiał został zachowany i stanie się ujęciem, gdy zwolni się miejsce.",
     .msgTranscribeFirst = "Najpierw transkrypcja — AI tytułuje to, co naprawdę zostało powiedziane.",
     .msgWindowClosed = "Nagrywane okno zostało zamknięte, więc ujęcie kończy się w tym miejscu.",

@@ -89,6 +89,7 @@ const MessageTable appLocalizationsPt{
     .msgAiKeyMissing = "Adicione primeiro sua chave da Anthropic (sua própria chave — sua conta, sua fatura).",
     .msgCameraDenied = "Permissão da câmera não concedida.",
     .msgDriveClientMissing = "Publicar no Google Drive precisa de um cliente OAuth para entrar. Informe o ID e o segredo do cliente em Ajustes, em \"Publicação no Google Drive\".",
+    .msgMicrophoneLost = "O microfone não está conectado — a tomada continua sem ele.",
     .msgPartsKept = "Não há espaço suficiente no disco para salvar esta gravação. O que foi gravado foi mantido e se tornará a tomada quando houver espaço.",
     .msgTranscribeFirst = "Transcreva primeiro — a IA dá título ao que foi realmente dito.",
     .msgWindowClosed = "A janela gravada foi fechada, então a tomada terminou ali.",

@@ -89,6 +89,7 @@ const MessageTable appLocalizationsZh{
     .msgAiKeyMissing = "请先添加你的 Anthropic 密钥（自带密钥 — 你的账户，你的账单）。",
     .msgCameraDenied = "未获得摄像头权限。",
     .msgDriveClientMissing = "发布到 Google Drive 需要一个用于登录的 OAuth 客户端。请在设置的“Google Drive 发布”中填写客户端 ID 和密钥。",
+    .msgMicrophoneLost = "麦克风未连接 — 镜头将在没有它的情况下继续录制。",
     .msgPartsKept = "磁盘空间不足，无法保存这次录制。已录制的内容会保留，有空间后将成为镜头。",
     .msgTranscribeFirst = "请先转写 — AI 会根据实际所说的内容起标题。",
     .msgWindowClosed = "录制的窗口已关闭，镜头在此结束。",

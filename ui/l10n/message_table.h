@@ -92,6 +92,7 @@ namespace ui {
   X(msgAiKeyMissing) \
   X(msgCameraDenied) \
   X(msgDriveClientMissing) \
+  X(msgMicrophoneLost) \
   X(msgPartsKept) \
   X(msgTranscribeFirst) \
   X(msgWindowClosed) \

@@ -27,6 +27,8 @@ QString localize(const core::UserMessage& message, const AppLocalizations& catal
       return catalogue.msgWindowClosed();
     case core::UserMessageCode::driveClientMissing:
       return catalogue.msgDriveClientMissing();
+    case core::UserMessageCode::microphoneLost:
+      return catalogue.msgMicrophoneLost();
   }
   return QString::fromStdString(message.toString());
 }

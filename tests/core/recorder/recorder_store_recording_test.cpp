@@ -428,6 +428,32 @@ TEST_F(RecorderRecordingTest, AClosedWindowEndsTheTakeThereAndSaysSo) {
   EXPECT_EQ(store->lastSavedPath(), std::nullopt);
 }
 
+// The host records on without the microphone, which is gone: the palette says so while the
+// take goes on; the next start clears it, and a late report after the stop changes nothing.
+TEST_F(RecorderRecordingTest, ALostMicrophoneIsToldWhileTheTakeGoesOn) {
+  const std::string path = pathOf(start());
+  host.callApplication("microphoneLost");
+  ASSERT_TRUE(testing_support::processEventsUntil([&] { return store->error().has_value(); }));
+  EXPECT_EQ(store->error(), UserMessage(UserMessageCode::microphoneLost));
+  EXPECT_EQ(store->phase(), Phase::recording);
+  EXPECT_EQ(callsOf("stop"), 0u);
+
+  stop(path, 1000);
+  clock.advance(1000ms);
+  const std::string next = pathOf(start());
+  EXPECT_EQ(store->error(), std::nullopt);
+  auto stopping = store->stopRecording();
+  auto stopped = host.expectCall("stop");
+  ASSERT_TRUE(stopped);
+  host.callApplication("microphoneLost");
+  testing_support::drainEvents();
+  EXPECT_EQ(store->phase(), Phase::saving);
+  stopped->result.success(Value(ValueMap{{"path", next}, {"durationMs", 1000}, {"width", 8},
+                                         {"height", 8}}));
+  runTask(std::move(stopping));
+  EXPECT_EQ(store->error(), std::nullopt) << "only a running recording is told";
+}
+
 TEST_F(RecorderRecordingTest, RecoveredTakesGetTheirFirstProjectFile) {
   const std::string recovered = takePath("Brevanta 2026-11-30 at 08.00.00.mp4");
   const std::string alreadyDescribed = takePath("Brevanta 2026-11-30 at 09.00.00.mp4");

@@ -36,6 +36,7 @@ TEST_F(RecorderSetupTest, InitInstallsTheHostCallHandlersBeforeItsFirstCall) {
   EXPECT_NO_THROW(host.callApplication("hotkeyScrap"));
   EXPECT_NO_THROW(host.callApplication("annotateDismissed"));
   EXPECT_NO_THROW(host.callApplication("recordingFailed"));
+  EXPECT_NO_THROW(host.callApplication("microphoneLost"));
   permissions->result.success(grants(true, false, true));
   runTask(std::move(task));
   // Then the leftovers of recordings that never stopped are looked for, without waiting.

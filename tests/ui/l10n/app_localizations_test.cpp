@@ -41,7 +41,7 @@ TEST(AppLocalizationsTest, EveryLanguageHasEveryKeyWithTheArgumentsOfEnglish) {
     }
   }
   // Together with segmentCount, the keys of the catalogue.
-  EXPECT_EQ(std::size(messageTemplateFields) + 1, 157u);
+  EXPECT_EQ(std::size(messageTemplateFields) + 1, 158u);
 }
 
 TEST(AppLocalizationsTest, TellingRowsAreVerbatim) {

@@ -33,6 +33,8 @@ TEST(UserMessageTextTest, CodesRenderInTheCataloguesLanguage) {
       {UserMessage(UserMessageCode::driveClientMissing),
        "Publishing to Google Drive needs an OAuth client to sign in with. Enter its client ID "
        "and secret in Settings, under Google Drive publishing."},
+      {UserMessage(UserMessageCode::microphoneLost),
+       "The microphone is not connected — the take goes on without it."},
   };
   for (const auto& c : cases) EXPECT_EQ(localize(c.message, english), QString::fromUtf8(c.text));
   EXPECT_EQ(localize(UserMessage(UserMessageCode::scrapped), lookupAppLocalizations("de")),

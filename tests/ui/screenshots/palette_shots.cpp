@@ -160,6 +160,14 @@ const Scene kWindowClosed{.play = [](core::RecorderStore& store, FakeHost& host,
   testing_support::processEventsUntil([&] { return store.notice().has_value(); });
 }};
 
+// The microphone was unplugged a minute in: the take goes on with the system sound.
+const Scene kMicrophoneLost{.play = [](core::RecorderStore& store, FakeHost& host,
+                                       FakeClock& clock) {
+  recordFor(store, host, clock, 64s);
+  host.callApplication("microphoneLost");
+  testing_support::drainEvents();
+}};
+
 const Scene kPaused{.play = [](core::RecorderStore& store, FakeHost& host, FakeClock& clock) {
   recordFor(store, host, clock, 62min + 5s);
   host.replyAlways("pause");
@@ -205,6 +213,7 @@ const screenshots::ShotRegistration kPalette("palette", [](const ui::AppLocaliza
            {"palette-parts-kept", kPartsKept, Shown::palette, window},
            {"palette-saved", kSaved, Shown::palette, window},
            {"palette-window-closed", kWindowClosed, Shown::palette, window},
+           {"palette-microphone-lost", kMicrophoneLost, Shown::palette, window},
            {"palette-walkthrough", kWalkthrough, Shown::palette, window},
            {"palette-walkthrough-granted", kWalkthroughGranted, Shown::palette, window},
            {"palette-picker", kManySources, Shown::picker, QSize(640, 520)}}) {
