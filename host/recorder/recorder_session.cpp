@@ -73,8 +73,9 @@ std::unique_ptr<CaptureSession> CaptureSession::open(const SessionSettings& sett
     session->listenTo(*session->sounds_.back(), static_cast<int>(session->sounds_.size()) - 1,
                       SoundRole::microphone);
   }
-  if (systemSound && settings.outputPlaying && !systemSound->waitForSound(kFirstSoundWait)) {
-    base::debugLog("recorder: the playing output's monitor stayed silent; recording on");
+  if (systemSound && settings.outputPlaying &&
+      !systemSound->waitForSoundWhileYounger(kFirstSoundWait)) {
+    base::debugLog("recorder: the playing output's monitor is silent; recording on");
   }
   // The grabber keeps a schedule from the moment it is opened and makes up for lost time
   // with frames grabbed back to back, so it is opened last, just before it runs.

@@ -67,10 +67,12 @@ class CaptureSession {
   // Opens the sound sources and the screen. What the computer plays comes from
   // `systemSound` when given (a feed kept open before the recording, whose last moments
   // are in the take), else from a feed opened here. While the default output plays, a
-  // feed that has heard nothing yet is waited for, at most kFirstSoundWait, before the
-  // screen is opened: a monitor opened a moment ago is silent until the output's next
-  // render, and a take begun then would start without the sound; nothing else waits for a
-  // source to deliver. Blocking; never on the main thread. Throws.
+  // feed younger than kFirstSoundWait that has heard only silence is waited for, until it
+  // hears sound or reaches that age, before the screen is opened: a monitor opened a moment
+  // ago is silent until the output's next render, and a take begun then would start
+  // without the sound. A feed open longer has heard what plays; an output that plays only
+  // silence then costs no wait. Nothing else waits for a source to deliver. Blocking; never
+  // on the main thread. Throws.
   static std::unique_ptr<CaptureSession> open(const SessionSettings& settings,
                                               SessionEvents events,
                                               std::shared_ptr<SoundFeed> systemSound);
@@ -98,7 +100,7 @@ class CaptureSession {
   // How long a stop waits for sound that a source has not delivered yet; what has not come
   // by then is silent.
   static constexpr std::chrono::milliseconds kStopSoundWait{500};
-  // How long a start waits for the first sound of what the computer plays.
+  // How long after its opening a system sound feed may still be waited for (see open()).
   static constexpr std::chrono::milliseconds kFirstSoundWait{2500};
 
  private:

@@ -81,10 +81,10 @@ bool SoundFeed::failed() const {
   return failure_.has_value();
 }
 
-bool SoundFeed::waitForSound(std::chrono::milliseconds timeout) const {
+bool SoundFeed::waitForSoundWhileYounger(std::chrono::milliseconds age) const {
   std::unique_lock lock(mutex_);
-  return heard_.wait_for(lock, timeout, [this] { return heardSound_ || failure_.has_value(); }) &&
-         heardSound_;
+  heard_.wait_until(lock, openedAt_ + age, [this] { return heardSound_ || failure_.has_value(); });
+  return heardSound_;
 }
 
 }  // namespace host

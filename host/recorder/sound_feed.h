@@ -54,9 +54,10 @@ class SoundFeed {
   void unlisten();
   // Whether the source has failed: nothing more comes from it.
   bool failed() const;
-  // Waits until the source has delivered sound other than digital silence, at most
-  // `timeout`; true when it has (at once when it had). Any thread but the feed's own.
-  bool waitForSound(std::chrono::milliseconds timeout) const;
+  // Waits until the source has delivered sound other than digital silence, or the feed is
+  // `age` old, whichever comes first (at once when either holds already); true when it has
+  // heard sound. Any thread but the feed's own.
+  bool waitForSoundWhileYounger(std::chrono::milliseconds age) const;
 
  private:
   explicit SoundFeed(std::chrono::microseconds keep);
@@ -65,6 +66,7 @@ class SoundFeed {
   void restart();
 
   const std::chrono::microseconds keep_;
+  const std::chrono::steady_clock::time_point openedAt_ = std::chrono::steady_clock::now();
 
   // Guarded by mutex_.
   mutable std::mutex mutex_;

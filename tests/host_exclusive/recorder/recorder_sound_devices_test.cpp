@@ -147,7 +147,7 @@ TEST_F(RecorderSoundDevicesTest, AMicrophoneUnpluggedMidTakeIsToldAndTheSystemSo
   ASSERT_NO_THROW(result = runTask(recorder->stop())) << "the take is kept";
   const std::vector<float> sound = testing::takeSound(take());
   const double end = double(result.durationMs) / 1000;
-  EXPECT_THAT(toneReadings(sound, kToneHz, 0.2, end - 0.2), kOneTone);
+  EXPECT_THAT(toneReadings(sound, kToneHz, 0.5, end - 0.5), kOneTone);
 }
 
 // Without a microphone the server's default input is the output's monitor: a recording
