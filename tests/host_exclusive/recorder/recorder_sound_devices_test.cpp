@@ -28,6 +28,7 @@ using ::testing::Field;
 using ::testing::Gt;
 using ::testing::Lt;
 using testing::kMicHz;
+using testing::listenedAWhile;
 using testing::kToneHz;
 using testing::pactl;
 using testing::Tone;
@@ -69,27 +70,7 @@ class RecorderSoundDevicesTest : public ::testing::Test {
 
   fs::path take() const { return fs::path(folder_.path().toStdString()) / "take.mp4"; }
 
-  StartRequest request(bool mic) const {
-    StartRequest request;
-    request.kind = "display";
-    request.id = queryShareableContent().displays.at(0).id;
-    request.mic = mic;
-    request.systemAudio = true;
-    request.path = take().string();
-    request.maxEdge = 640;
-    return request;
-  }
-
-  // What the computer plays, listened to as while the palette shows a source with system
-  // audio on, for longer than a player's buffer.
-  std::shared_ptr<SoundFeed> listen(SystemSoundStandby& standby) {
-    standby.setWanted(true);
-    if (!processEventsUntil([&] { return standby.feed() != nullptr; })) {
-      ADD_FAILURE() << "the system sound could not be listened to";
-    }
-    QTest::qWait(2500);
-    return standby.feed();
-  }
+  StartRequest request(bool mic) const { return testing::displayWithSound(mic, take()); }
 
   // A second output, not the default.
   void addOutput(const char* name) {
@@ -112,7 +93,7 @@ TEST_F(RecorderSoundDevicesTest, AMicrophoneThatComesBackLeavesTheSystemSoundWhe
     Tone tone(12);
     ASSERT_TRUE(tone.playing());
     SystemSoundStandby standby;
-    const std::shared_ptr<SoundFeed> systemSound = listen(standby);
+    const std::shared_ptr<SoundFeed> systemSound = listenedAWhile(standby);
     unplugMicrophone();
     plugInMicrophone(name);
     auto recorder =
@@ -135,7 +116,8 @@ TEST_F(RecorderSoundDevicesTest, AMicrophoneUnpluggedMidTakeIsToldAndTheSystemSo
   ASSERT_TRUE(tone.playing());
   SystemSoundStandby standby;
   auto recorder = runTask(
-      Recorder::start(request(true), Exporter::concat, TakeClaims::create(), listen(standby)));
+      Recorder::start(request(true), Exporter::concat, TakeClaims::create(),
+                      listenedAWhile(standby)));
   int told = 0;
   recorder->setMicrophoneLostHandler([&] { ++told; });
   QTest::qWait(2000);
@@ -159,7 +141,8 @@ TEST_F(RecorderSoundDevicesTest, AMicrophoneMissingAtTheStartIsTold) {
   unplugMicrophone();
   SystemSoundStandby standby;
   auto recorder = runTask(
-      Recorder::start(request(true), Exporter::concat, TakeClaims::create(), listen(standby)));
+      Recorder::start(request(true), Exporter::concat, TakeClaims::create(),
+                      listenedAWhile(standby)));
   int told = 0;
   recorder->setMicrophoneLostHandler([&] { ++told; });
   EXPECT_EQ(told, 1);
@@ -177,7 +160,8 @@ TEST_F(RecorderSoundDevicesTest, TheSystemSoundFollowsANewDefaultOutput) {
   ASSERT_TRUE(tone.playing());
   SystemSoundStandby standby;
   auto recorder = runTask(
-      Recorder::start(request(false), Exporter::concat, TakeClaims::create(), listen(standby)));
+      Recorder::start(request(false), Exporter::concat, TakeClaims::create(),
+                      listenedAWhile(standby)));
   QTest::qWait(1500);
   pactl({"set-default-sink", "brevanta_other"});
   const QByteArray player = pactl({"list", "short", "sink-inputs"}).split('\t').value(0);

@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 using testing_support::runTask;
 
 using testing::kMicHz;
+using testing::listenedAWhile;
 using testing::kToneHz;
 using testing::Tone;
 using testing::recordStreams;
@@ -54,31 +55,11 @@ class RecorderSoundTest : public ::testing::Test {
  protected:
   fs::path take() const { return fs::path(folder_.path().toStdString()) / "take.mp4"; }
 
-  StartRequest request(bool mic) const {
-    StartRequest request;
-    request.kind = "display";
-    request.id = queryShareableContent().displays.at(0).id;
-    request.mic = mic;
-    request.systemAudio = true;
-    request.path = take().string();
-    request.maxEdge = 640;
-    return request;
-  }
-
-  // What the computer plays, listened to as while the palette shows a source with system
-  // audio on, for longer than a player's buffer, which a feed opened now leaves silent.
-  std::shared_ptr<SoundFeed> systemSoundListenedTo() {
-    standby_.setWanted(true);
-    if (!testing_support::processEventsUntil([&] { return standby_.feed() != nullptr; })) {
-      ADD_FAILURE() << "the system sound could not be listened to";
-    }
-    QTest::qWait(2500);
-    return standby_.feed();
-  }
+  StartRequest request(bool mic) const { return testing::displayWithSound(mic, take()); }
 
   std::vector<float> record(bool mic, std::chrono::milliseconds length) {
     auto recorder = runTask(Recorder::start(request(mic), Exporter::concat, TakeClaims::create(),
-                                            systemSoundListenedTo()));
+                                            listenedAWhile(standby_)));
     QTest::qWait(int(length.count()));
     runTask(recorder->stop());
     return testing::takeSound(take());

@@ -3,12 +3,18 @@
 // The test desktop's sound server as the sound tests drive it: what plays into its null
 // sink is recorded from the sink's monitor, and its default source is a 440 Hz sine that
 // delivers two seconds of sound at a time (a slow microphone).
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <QProcess>
 #include <QTest>
+#include <gtest/gtest.h>
 
+#include "host/desktop/shareable_content.h"
+#include "host/recorder/recorder.h"
+#include "host/recorder/system_sound_standby.h"
 #include "host/recorder/take_sound.h"
 #include "support/run_task.h"
 
@@ -47,6 +53,30 @@ class Tone {
   QProcess player_;
   bool playing_ = false;
 };
+
+// A recording of the first display with its system sound, and the microphone if `mic`,
+// into `take`.
+inline StartRequest displayWithSound(bool mic, const std::filesystem::path& take) {
+  StartRequest request;
+  request.kind = "display";
+  request.id = queryShareableContent().displays.at(0).id;
+  request.mic = mic;
+  request.systemAudio = true;
+  request.path = take.string();
+  request.maxEdge = 640;
+  return request;
+}
+
+// What the computer plays, listened to as while the palette shows a source with system
+// audio on, for longer than a player's buffer, which a feed opened now leaves silent.
+inline std::shared_ptr<SoundFeed> listenedAWhile(SystemSoundStandby& standby) {
+  standby.setWanted(true);
+  if (!testing_support::processEventsUntil([&] { return standby.feed() != nullptr; })) {
+    ADD_FAILURE() << "the system sound could not be listened to";
+  }
+  QTest::qWait(2500);
+  return standby.feed();
+}
 
 // The names of the sound server's record streams of this program ("system sound",
 // "microphone"), in its order.
