@@ -47,11 +47,15 @@ void WindowFit::fit() {
   const int missing = unscrolledHeight(*body) - body->height();
   if (missing <= 0) return;
   const QWidget& window = *page_.window();
+  SurfaceSize size = surfaceSize(Surface::palette);
+  // Wider than the palette, the window still has the size of the page left (the editor's,
+  // the library's) until the host has applied the palette's: what the column lacks there
+  // is no measure of what the palette needs, and a wider palette needs no more height.
+  if (window.width() > size.width) return;
   const int height = window.height() + missing;
   if (window.height() == askedFromHeight_ && height == askedHeight_) return;
   askedFromHeight_ = window.height();
   askedHeight_ = height;
-  SurfaceSize size = surfaceSize(Surface::palette);
   size.width = window.width();
   size.height = height;
   resizeTo(capture_, size);

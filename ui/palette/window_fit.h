@@ -18,7 +18,8 @@ namespace ui::palette::detail {
 // card with an error): after every change of the body's layout and of the page's size it
 // asks the host ("setWindow") for the missing height, keeping the window's width and the
 // palette's minimum size. It never asks for less, so a window the user made taller stays
-// so; a return to the palette starts from the palette's own size. Where the screen is too
+// so; a return to the palette starts from the palette's own size, and a window wider than
+// the palette's is left as it is. Where the screen is too
 // short the host keeps the window on it and the column scrolls. Main thread only.
 class WindowFit final : public QObject {
  public:
