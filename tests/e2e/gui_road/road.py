@@ -79,7 +79,7 @@ class Road:
                 wait_until(answer, f"{what} to answer {key}", KEY_ANSWER_S)
                 return
             except AssertionError:
-                self.faults.append(f"keyboard: {what} does nothing on {key}")
+                self.faults.append(f"keyboard: {what} does nothing on {key} (window {self.hands.window_size()})")
         self.hands.click(control)
         log(f"click on {what}")
         wait_until(answer, f"{what} to answer a click")
@@ -131,10 +131,9 @@ class Road:
             log(f"click on {item}")
         wait_until(lambda: self.app.pop_ups.menu() is None, "the menu to close")
 
-    def window_size(self, width: int, height: int) -> None:
+    def palette_window(self) -> None:
         try:
-            wait_until(lambda: self.hands.window_size() == (width, height),
-                       f"the window at {width} × {height}")
+            wait_until(self.at_palette_size(), "the window at the palette's size")
         except AssertionError as error:
             raise AssertionError(f"{error}; it is {self.hands.window_size()}") from None
 
@@ -148,6 +147,13 @@ class Road:
     def at_size(self, width: int, height: int) -> Callable[[], bool]:
         return lambda: self.hands.window_size() == (width, height)
 
+    def at_palette_size(self) -> Callable[[], bool]:
+        """420 × 640, or taller where the palette's lines need more at the desktop's fonts."""
+        def fits() -> bool:
+            size = self.hands.window_size()
+            return size is not None and size[0] == 420 and size[1] >= 640
+        return fits
+
     # 1. Record -----------------------------------------------------------------------
 
     def record_a_take(self) -> Path:
@@ -155,7 +161,7 @@ class Road:
         the take the saved card names."""
         self.button("Start recording")
         self.hands.activate_window()
-        self.window_size(420, 640)
+        self.palette_window()
         self.arrive("palette")
 
         self.use(self.button("Change"), self._dialog)
@@ -229,10 +235,10 @@ class Road:
         """The editor's meta line, once it counts `count` clips."""
         return self.app.find("label", re.compile(rf" · {count} clips$"))
 
-    def leave_the_editor(self, back_to: str, size: tuple[int, int]) -> None:
+    def leave_the_editor(self, back_to: str, arrived: Callable[[], bool]) -> None:
         # Space plays in the editor wherever the focus is; Return is the key left to press
         # a button with.
-        self.use(self.button(back_to), self.at_size(*size), key="Return")
+        self.use(self.button(back_to), arrived, key="Return")
 
     # 3. Transcribe and look -----------------------------------------------------------
 
@@ -294,9 +300,9 @@ class Road:
         self.hands.key("ctrl+a", "BackSpace")
         self.use(self.button(take.stem), self.at_size(1100, 740))
         self.app.find("label", take.name)
-        self.leave_the_editor("Library", (980, 700))
+        self.leave_the_editor("Library", self.at_size(980, 700))
         self.button(take.stem)
-        self.use(self.button("Brevanta"), self.at_size(420, 640))
+        self.use(self.button("Brevanta"), self.at_palette_size())
 
     # 6. Settings ----------------------------------------------------------------------
 
@@ -305,7 +311,7 @@ class Road:
         self.use(self.button("Settings"), self.at_size(640, 700))
         self.arrive("settings")
         self.choose("Frame rate", "60", of=2, index=1)
-        self.use(self.button("Brevanta"), self.at_size(420, 640))
+        self.use(self.button("Brevanta"), self.at_palette_size())
         self.use(self.button("Start recording"), self.shows("push button", re.compile("^Stop")))
         self.elapsed_at_least(3)
         return self.stop_recording()

@@ -38,7 +38,7 @@ class UserRoadTest(unittest.TestCase):
                 self.assertTrue(all(abs(c - g) <= ENCODER_STEPS
                                     for c, g in zip(corner, SECOND_GROUND)),
                                 f"the cut's corner is {corner}, not the ground {SECOND_GROUND}")
-                road.leave_the_editor("Brevanta", (420, 640))
+                road.leave_the_editor("Brevanta", road.at_palette_size())
                 road.find_the_take_in_the_library(take)
                 self.assertEqual(frame_rate(road.record_at_60_fps()), 60)
                 road.follow_the_desktop_into_dark_and_back()
