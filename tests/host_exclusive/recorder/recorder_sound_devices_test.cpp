@@ -72,6 +72,12 @@ class RecorderSoundDevicesTest : public ::testing::Test {
 
   StartRequest request(bool mic) const { return testing::displayWithSound(mic, take()); }
 
+  // A recording started while the palette has listened to the system sound a while.
+  auto startAfterListening(bool mic) {
+    return runTask(Recorder::start(request(mic), Exporter::concat, TakeClaims::create(),
+                                   listenedAWhile(standby_)));
+  }
+
   // A second output, not the default.
   void addOutput(const char* name) {
     otherOutputModule_ = pactl({"load-module", "module-null-sink",
@@ -80,6 +86,7 @@ class RecorderSoundDevicesTest : public ::testing::Test {
 
   QTemporaryDir folder_;
   QString otherOutputModule_;
+  SystemSoundStandby standby_;
 };
 
 const auto kOneTone = Each(Field(&ToneReading::amplitude, AllOf(Gt(0.15), Lt(0.22))));
@@ -114,10 +121,7 @@ TEST_F(RecorderSoundDevicesTest, AMicrophoneThatComesBackLeavesTheSystemSoundWhe
 TEST_F(RecorderSoundDevicesTest, AMicrophoneUnpluggedMidTakeIsToldAndTheSystemSoundStaysOnce) {
   Tone tone(12);
   ASSERT_TRUE(tone.playing());
-  SystemSoundStandby standby;
-  auto recorder = runTask(
-      Recorder::start(request(true), Exporter::concat, TakeClaims::create(),
-                      listenedAWhile(standby)));
+  auto recorder = startAfterListening(true);
   int told = 0;
   recorder->setMicrophoneLostHandler([&] { ++told; });
   QTest::qWait(2000);
@@ -139,10 +143,7 @@ TEST_F(RecorderSoundDevicesTest, AMicrophoneMissingAtTheStartIsTold) {
   Tone tone(10);
   ASSERT_TRUE(tone.playing());
   unplugMicrophone();
-  SystemSoundStandby standby;
-  auto recorder = runTask(
-      Recorder::start(request(true), Exporter::concat, TakeClaims::create(),
-                      listenedAWhile(standby)));
+  auto recorder = startAfterListening(true);
   int told = 0;
   recorder->setMicrophoneLostHandler([&] { ++told; });
   EXPECT_EQ(told, 1);
@@ -158,10 +159,7 @@ TEST_F(RecorderSoundDevicesTest, TheSystemSoundFollowsANewDefaultOutput) {
   addOutput("brevanta_other");
   Tone tone(14);
   ASSERT_TRUE(tone.playing());
-  SystemSoundStandby standby;
-  auto recorder = runTask(
-      Recorder::start(request(false), Exporter::concat, TakeClaims::create(),
-                      listenedAWhile(standby)));
+  auto recorder = startAfterListening(false);
   QTest::qWait(1500);
   pactl({"set-default-sink", "brevanta_other"});
   const QByteArray player = pactl({"list", "short", "sink-inputs"}).split('\t').value(0);
